@@ -1,0 +1,54 @@
+#pragma once
+// Scene data: JSON scenes and templates in data/scenes.
+//
+// A scene file (data/scenes/NAME.json):
+//   { "include": ["other.json", ...],     // files whose templates and objects join this scene
+//     "templates": [ OBJECT, ... ],        // named by their "name"; never scene objects
+//     "objects":   [ OBJECT, ... ] }
+// A file listed only in "include" has the same shape (a library of templates, or a part of
+// a scene owned by one subsystem). data/scenes/build.json lists scene names by build index.
+//
+// OBJECT:
+//   { "name": "Gold", "tag": "Untagged", "active": true,
+//     "position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z],   // local transform
+//     "rect": [x, y, w, h],        // a UI object: adds a RectTransform (canvas units, in the
+//                                  // parent's rect, origin top-left)
+//     "components": [ { "type": "Text", "text": "0", "fontSize": 48 },
+//                     { "type": "GameHelper", "PlayerGoldUI": "Gold", "BossSpawn": 10,
+//                       "MonstersPrefabs": ["Slime", "Bat"] } ],
+//     "children": [ OBJECT, ... ] }
+// or a copy of a template, with overrides:
+//   { "template": "ItemRow", "name": "UpButtonItem 7", "position": [...], "rect": [...],
+//     "fields": { "UpButtonItems.ButtonBasePrice": 5000,       // a component of the copy's root
+//                 "Title/Text.text": "Sword" } }               // one on a descendant, by path
+//
+// Values: numbers, true/false, strings, arrays for Vec2/Vec3/Color ([r, g, b, a], 0..1) and
+// lists. An object or component reference names an object (or "Parent/Child"); inside a
+// template, names resolve first within the template's own objects. A template reference
+// names a template. null leaves a reference empty.
+// Events: "onClick": [ { "target": "GameHelper", "call": "GameHelper.LiteGoldClaim",
+//                        "args": [ ... ] } ]; a Toggle's and a Slider's "onValueChanged"
+// likewise (the new value is passed when "args" is absent).
+//
+// Validation stops at the first fault with "FILE: object OBJECT: field FIELD: what is wrong".
+#include "engine/Object.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace td {
+
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SceneDef;  // a parsed, validated scene (SceneData.cpp)
+
+// Reads and validates data/scenes/NAME.json with its includes. Throws SceneError.
+std::shared_ptr<const SceneDef> LoadSceneFile(const std::string& scenesDir, const std::string& name);
+// Parses scene JSON text (tests). file names the text in messages; includes resolve in scenesDir.
+std::shared_ptr<const SceneDef> ParseScene(const std::string& jsonText, const std::string& file,
+                                           const std::string& scenesDir = {});
+
+}  // namespace td

@@ -1,0 +1,140 @@
+#pragma once
+// UI widgets. Widget state is logic state: it exists and behaves the same headless.
+// Every widget is a component; a UI object carries a RectTransform (its "rect" in scene
+// data) and lives below an object carrying a Canvas.
+#include "engine/Object.h"
+#include "engine/Registry.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace td {
+
+// A scene-bound call: METHOD of the TYPE component on target (scene data: "Type.Method").
+struct Binding {
+    GameObject* target = nullptr;
+    std::string type, method;
+    std::vector<double> args;  // fixed arguments; a toggle or slider passes its value instead
+};
+
+// Scene-bound bindings plus listeners added at run time.
+template <class... Args> class Event {
+public:
+    std::vector<Binding> bindings;
+    void AddListener(std::function<void(Args...)> fn) { listeners_.push_back(std::move(fn)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    // Bindings first (in scene order), then listeners (in the order added).
+    void Invoke(Args... args);
+    size_t ListenerCount() const { return listeners_.size(); }
+
+private:
+    std::vector<std::function<void(Args...)>> listeners_;
+};
+// Runs one binding through the type registry (defined in Widgets.cpp).
+void InvokeBinding(const Binding& b, std::span<const double> passed);
+
+template <class... Args> void Event<Args...>::Invoke(Args... args) {
+    const double passed[] = {0.0, static_cast<double>(args)...};
+    for (const Binding& b : bindings)
+        InvokeBinding(b, b.args.empty() ? std::span<const double>(passed + 1, sizeof...(Args))
+                                        : std::span<const double>(b.args));
+    auto copy = listeners_;
+    for (auto& fn : copy) fn(args...);
+}
+
+// Component::enabled is the canvas's drawing switch: a disabled canvas draws nothing and
+// takes no input, while its objects stay active and keep running.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    bool overrideSorting = false;  // a nested canvas with its own sorting draws at its own order
+    static void Describe(TypeBuilder<Canvas>& t);
+};
+
+class RectTransform : public Component {
+public:
+    Rect rect;  // relative to the parent's rect (canvas units, origin top-left)
+    Rect ScreenRect() const;  // absolute, composed through the parents' rects
+    static void Describe(TypeBuilder<RectTransform>& t);
+};
+
+class Text : public Component {
+public:
+    std::string text;
+    float fontSize = 36;
+    Color color{0, 0, 0, 1};
+    std::string alignment = "center";  // "left", "center", "right"
+    // Bumped on every change of text; the renderer re-renders only when it moves.
+    uint64_t version() const { return version_; }
+    void SetText(std::string t) {
+        if (t != text) { text = std::move(t); ++version_; }
+    }
+    static void Describe(TypeBuilder<Text>& t);
+
+private:
+    uint64_t version_ = 0;
+};
+
+class Image : public Component {
+public:
+    std::string sprite;  // "Res/1Wood" -> assets/sprites/Res/1Wood.svg or .png; empty: plain colour
+    float fillAmount = 1;  // 0..1, horizontal fill from the left
+    Color color;
+    bool raycastTarget = false;  // true: blocks presses under it
+    static void Describe(TypeBuilder<Image>& t);
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    Event<> onClick;
+    // As a finger would: does nothing unless the object is active and the button interactable.
+    // Returns whether it fired.
+    bool Click();
+    static void Describe(TypeBuilder<Button>& t);
+};
+
+class Toggle : public Component {
+public:
+    bool interactable = true;
+    bool isOn = false;
+    Event<bool> onValueChanged;
+    // Fires onValueChanged only when the value changes; also from code.
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { isOn = on; }
+    static void Describe(TypeBuilder<Toggle>& t);
+};
+
+class Slider : public Component {
+public:
+    bool interactable = true;
+    float minValue = 0, maxValue = 1;
+    Event<float> onValueChanged;
+    float value() const { return value_; }
+    void SetValue(float v);  // clamped to [minValue, maxValue]; fires on a change
+    static void Describe(TypeBuilder<Slider>& t);
+
+private:
+    float value_ = 0;
+};
+
+class InputField : public Component {
+public:
+    bool interactable = true;
+    std::string text;
+    int characterLimit = 0;  // 0: none
+    Event<> onEndEdit;
+    void SetText(std::string t);  // cut to the limit, then onEndEdit
+    static void Describe(TypeBuilder<InputField>& t);
+};
+
+class ScrollRect : public Component {
+public:
+    bool vertical = true;
+    float verticalPosition = 1;  // 1 top, 0 bottom
+    static void Describe(TypeBuilder<ScrollRect>& t);
+};
+
+}  // namespace td
