@@ -17,8 +17,9 @@
 // Field kinds follow the member's C++ type: double, float, int, bool, std::string, Vec2, Vec3,
 // Color, GameObject* (an object by name or path), Prefab (a template by name), T* for any
 // registered component or widget type (the object carrying it, by name or path), and
-// std::vector of any of these. Methods take up to three numeric (double, float, int, bool)
+// std::vector of any of these, and widget events (Event<...>, scene data lists bindings). Methods take up to three numeric (double, float, int, bool)
 // arguments; their result, if any, is ignored.
+#include "engine/Event.h"
 #include "engine/Object.h"
 
 #include <functional>
@@ -36,6 +37,7 @@ enum class FieldKind {
     Double, Float, Int, Bool, String, Vec2, Vec3, Color,
     Object, Template, ComponentRef,
     DoubleList, FloatList, IntList, BoolList, StringList, ObjectList, TemplateList, ComponentRefList,
+    Event,  // a widget event (Event<...>): its scene bindings
 };
 
 // A field value as scene data and the runner see it.
@@ -46,7 +48,7 @@ struct FieldInfo {
     FieldKind kind;
     std::type_index refType = typeid(void);  // for ComponentRef(List): the component type
     // Accessors work on the component; the engine's scene loader and runner use them.
-    std::function<void*(Component&)> address;  // points at the member
+    std::function<void*(Component&)> address;  // points at the member (Event: its bindings vector)
 };
 
 struct MethodInfo {

@@ -43,6 +43,16 @@ template <class E> struct FieldTraits<std::vector<E*>> {
     static std::type_index ref() { return typeid(E); }
 };
 
+template <class... E> struct FieldTraits<Event<E...>> {
+    static constexpr FieldKind kind = FieldKind::Event;
+    static std::type_index ref() { return typeid(void); }
+};
+
+template <class M> void* FieldAddress(M& member) {
+    if constexpr (FieldTraits<M>::kind == FieldKind::Event) return &member.bindings;
+    else return &member;
+}
+
 template <class A> std::decay_t<A> ArgFrom(double v) {
     using D = std::decay_t<A>;
     static_assert(std::is_arithmetic_v<D>, "registered methods take numeric arguments only");
@@ -65,7 +75,9 @@ TypeBuilder<T>& TypeBuilder<T>::field(const char* name, M B::*member) {
     f.name = name;
     f.kind = detail::FieldTraits<M>::kind;
     f.refType = detail::FieldTraits<M>::ref();
-    f.address = [member](Component& c) -> void* { return &(static_cast<B&>(static_cast<T&>(c)).*member); };
+    f.address = [member](Component& c) -> void* {
+        return detail::FieldAddress(static_cast<B&>(static_cast<T&>(c)).*member);
+    };
     info_.fields.push_back(std::move(f));
     return *this;
 }

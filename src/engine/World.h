@@ -102,6 +102,7 @@ public:
     // --- Facades.
     Physics2D& physics();
     AudioSystem& audio();
+    void SetAudio(std::unique_ptr<AudioSystem> audio);  // the SDL front-end installs real sound
     Camera* mainCamera() const;  // the first active Camera
     // Canvases of the scene, sorted by sort order then creation (drawing and input order).
     std::vector<Canvas*> SortedCanvases() const;
