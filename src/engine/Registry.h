@@ -99,16 +99,22 @@ private:
     TypeInfo& info_;
 };
 
+template <class T> void RegisterType(TypeRegistry& registry, const char* name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->cpp = typeid(T);
+    info->make = [] { return std::make_unique<T>(); };
+    TypeBuilder<T> b(*info);
+    T::Describe(b);
+    registry.Add(std::move(info));
+}
+
+// The engine's own widgets and facades; TypeRegistry::Get() runs it once, before any
+// other registration (defined next to the widgets so the linker always keeps them).
+void RegisterEngineTypes(TypeRegistry& registry);
+
 template <class T> struct Registrar {
-    explicit Registrar(const char* name) {
-        auto info = std::make_unique<TypeInfo>();
-        info->name = name;
-        info->cpp = typeid(T);
-        info->make = [] { return std::make_unique<T>(); };
-        TypeBuilder<T> b(*info);
-        T::Describe(b);
-        TypeRegistry::Get().Add(std::move(info));
-    }
+    explicit Registrar(const char* name) { RegisterType<T>(TypeRegistry::Get(), name); }
 };
 
 #define TD_REGISTER(Type) static const ::td::Registrar<Type> td_registrar_##Type(#Type)

@@ -45,6 +45,8 @@ public:
     void LoadSceneNow(const std::string& name);
     // Same, from a parsed definition (tests build small scenes in code or from JSON text).
     void LoadSceneNow(const SceneDef& def);
+    // Runs the pending Starts now, without frame time (the runner's `load`, tests).
+    void StartPending();
     const std::string& ActiveScene() const;
     int ActiveSceneIndex() const;  // -1 when the scene is not in the build list
     bool SceneChangePending() const;
