@@ -3,6 +3,8 @@
 // pages stay active, so their rows keep running).
 #include "engine/Engine.h"
 
+#include <initializer_list>
+
 namespace td {
 
 class GameHelper;
@@ -26,6 +28,9 @@ public:
     void ClickOnAdvancedItems();
     void ClickOnBestItems();
     static void Describe(TypeBuilder<NizToggle>& t);
+
+private:
+    void ShowItemPage(Canvas* page, std::initializer_list<Canvas*> others);
 };
 
 }  // namespace td

@@ -35,6 +35,8 @@ public:
 
 protected:
     virtual std::vector<UpgradeRow*> Rows() const = 0;
+    void Choose(ToggleState state);  // a choice of the panel: set it, close the panel
+    void ResetToX1();                // every scene start begins in x1
     void ShowX1();
     void ShowPreview();
 };

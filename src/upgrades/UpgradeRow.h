@@ -82,10 +82,20 @@ public:
 
 protected:
     bool isTapRow_ = false;
-    double Gain() const;               // damage of one more level, all multipliers applied
+    double Gain() const;  // damage of one more level, all multipliers applied
     virtual BuyToggle* Toggle() const = 0;
+    int Mode() const;     // the toggle's ToggleCount, read afresh at every test
+    virtual void RedrawMax() = 0;
+    virtual void AfterPurchase() {}
     void LevelStep();
+    void BuyLevels(int attempts);  // attempts < 0: as many as the gold pays for
     void RedrawByToggle();
+    void PreviewOf(double levels);
+    double MaxCount() const;
+    void DrawPurchase(double gain, double price, double required);
+    void DrawExp();
+    void CreditExp(double e);  // experience already multiplied by ExpMult
+    void LookUpHubs();
     void LoadAndReplay();
 };
 
@@ -95,7 +105,6 @@ public:
     UpButtonHelper();
     TutorialMain* _tutorial = nullptr;
     class Toggler* _toggler = nullptr;
-    void Awake() override;
     void Start() override;
     std::string CountKey() const override { return "HeroUpCount"; }
     std::string ExpKey() const override { return "HeroExp"; }
@@ -103,6 +112,8 @@ public:
 
 protected:
     BuyToggle* Toggle() const override;
+    void RedrawMax() override;
+    void AfterPurchase() override;
 };
 
 // One item row; its number comes from the object name "UpButtonItem N".
@@ -118,6 +129,7 @@ public:
 
 protected:
     BuyToggle* Toggle() const override;
+    void RedrawMax() override;
 };
 
 }  // namespace td
