@@ -15,7 +15,7 @@
 //   TD_REGISTER(Coin);   // in Coin.cpp
 //
 // Field kinds follow the member's C++ type: double, float, int, bool, std::string, Vec2, Vec3,
-// Color, GameObject* (an object by name or path), Prefab (a template by name), T* for any
+// Color, Rect, GameObject* (an object by name or path), Prefab (a template by name), T* for any
 // registered component or widget type (the object carrying it, by name or path), and
 // std::vector of any of these, and widget events (Event<...>, scene data lists bindings). Methods take up to three numeric (double, float, int, bool)
 // arguments; their result, if any, is ignored.
@@ -38,6 +38,7 @@ enum class FieldKind {
     Object, Template, ComponentRef,
     DoubleList, FloatList, IntList, BoolList, StringList, ObjectList, TemplateList, ComponentRefList,
     Event,  // a widget event (Event<...>): its scene bindings
+    Rect,   // a Rect: [x, y, w, h] in scene data
 };
 
 // A field value as scene data and the runner see it.
