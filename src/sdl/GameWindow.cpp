@@ -1,0 +1,124 @@
+#include "sdl/GameWindow.h"
+
+#include "engine/Engine.h"
+#include "sdl/MixerAudio.h"
+#include "sdl/PointerInput.h"
+#include "sdl/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace td::sdl {
+
+namespace {
+constexpr int kWindowWidth = 540, kWindowHeight = 960;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+}  // namespace
+
+struct GameWindow::Impl {
+    std::string assetsDir;
+    Log* log = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Renderer> drawer;
+    PointerInput input;
+    bool paused = false;
+    bool ttf = false;
+
+    ~Impl() {
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (ttf) TTF_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    void SetPaused(World& world, bool p) {
+        if (p == paused) return;
+        paused = p;
+        world.Pause(p);
+    }
+};
+
+std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& log, std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->assetsDir = assetsDir;
+    impl->log = &log;
+    impl->window = SDL_CreateWindow("tapdelve", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+    if (!impl->window) {
+        *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(impl->renderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
+    if (TTF_Init() != 0) {
+        *error = std::string("cannot start font rendering (") + TTF_GetError() + ")";
+        return nullptr;
+    }
+    impl->ttf = true;
+    std::string why;
+    impl->drawer = Renderer::Create(impl->renderer, assetsDir, log, &why);
+    if (!impl->drawer) {
+        *error = why + "; the game ships DejaVu Sans in assets/fonts";
+        return nullptr;
+    }
+    return std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
+}
+
+GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GameWindow::~GameWindow() = default;
+
+void GameWindow::AttachAudio(World& world) {
+    if (auto audio = MixerAudio::Open(impl_->assetsDir, *impl_->log)) world.SetAudio(std::move(audio));
+}
+
+void GameWindow::Run(World& world, int quitAfterFrames) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    int frames = 0;
+    for (;;) {
+        bool quit = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: quit = true; break;
+            case SDL_APP_WILLENTERBACKGROUND: impl_->SetPaused(world, true); break;
+            case SDL_APP_DIDENTERFOREGROUND: impl_->SetPaused(world, false); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) impl_->SetPaused(world, true);
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED) impl_->SetPaused(world, false);
+                break;
+            default: impl_->input.Handle(e, world); break;
+            }
+        }
+        if (quit) break;
+
+        Uint64 start = SDL_GetPerformanceCounter();
+        world.Frame(static_cast<double>(start - last) / freq);
+        last = start;
+        if (world.QuitRequested()) break;
+        impl_->drawer->Draw(world);
+        SDL_RenderPresent(impl_->renderer);
+        if (quitAfterFrames > 0 && ++frames >= quitAfterFrames) break;
+
+        // Sleep away what is left of the frame instead of spinning (vsync may already have).
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+        if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+    }
+    world.Quit();
+}
+
+}  // namespace td::sdl

@@ -1,0 +1,77 @@
+#include "sdl/MixerAudio.h"
+
+#include "platform/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace td::sdl {
+
+std::unique_ptr<MixerAudio> MixerAudio::Open(const std::string& assetsDir, Log& log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log.Write(std::string("no audio: ") + SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log.Write(std::string("no audio device: ") + Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(32);
+    return std::unique_ptr<MixerAudio>(new MixerAudio(assetsDir, log));
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    for (const char* ext : {".wav", ".ogg"}) {
+        std::string file = assetsDir_ + "/sounds/" + clip + ext;
+        if ((chunk = Mix_LoadWAV(file.c_str()))) break;
+    }
+    if (!chunk) log_.Write("missing sound: " + clip);
+    chunks_[clip] = chunk;
+    return chunk;
+}
+
+void MixerAudio::PlayClip(const std::string& clip, bool loop, float volume) {
+    AudioSystem::PlayClip(clip, loop, volume);
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) return;
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    channels_[channel] = clip;
+}
+
+void MixerAudio::StopClip(const std::string& clip) {
+    AudioSystem::StopClip(clip);
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        if (it->second == clip) {
+            Mix_HaltChannel(it->first);
+            it = channels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MixerAudio::SetPaused(bool p) {
+    AudioSystem::SetPaused(p);
+    Mix_MasterVolume(p ? 0 : MIX_MAX_VOLUME);
+}
+
+}  // namespace td::sdl

@@ -1,0 +1,52 @@
+#include "sdl/PointerInput.h"
+
+#include "engine/World.h"
+
+namespace td::sdl {
+
+namespace {
+Vec2 FromFinger(const SDL_TouchFingerEvent& f) { return {f.x * kCanvasWidth, f.y * kCanvasHeight}; }
+}  // namespace
+
+bool PointerInput::Handle(const SDL_Event& e, World& world) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        // Touches also arrive as synthesized mouse events; the finger events carry them.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        if (e.type == SDL_MOUSEBUTTONDOWN) world.PointerDown(0, p);
+        else world.PointerUp(0, p);
+        return true;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            world.PointerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+        return true;
+    case SDL_FINGERDOWN: {
+        int id = 1;
+        for (bool taken = true; taken; ) {
+            taken = false;
+            for (auto& [finger, used] : fingers_)
+                if (used == id) { taken = true; ++id; break; }
+        }
+        fingers_[e.tfinger.fingerId] = id;
+        world.PointerDown(id, FromFinger(e.tfinger));
+        return true;
+    }
+    case SDL_FINGERMOTION:
+        if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end())
+            world.PointerMove(it->second, FromFinger(e.tfinger));
+        return true;
+    case SDL_FINGERUP:
+        if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end()) {
+            world.PointerUp(it->second, FromFinger(e.tfinger));
+            fingers_.erase(it);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace td::sdl

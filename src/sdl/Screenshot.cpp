@@ -1,0 +1,39 @@
+#include "sdl/Screenshot.h"
+
+#include "engine/Engine.h"
+#include "sdl/Renderer.h"
+
+#include <SDL_image.h>
+
+namespace td::sdl {
+
+bool RenderScreenshot(World& world, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = "screenshot " + path + ": " + what;
+        return false;
+    };
+    if (TTF_Init() != 0) return fail(std::string("fonts unavailable: ") + TTF_GetError());
+    struct TtfGuard { ~TtfGuard() { TTF_Quit(); } } ttf;
+
+    const int w = static_cast<int>(kCanvasWidth), h = static_cast<int>(kCanvasHeight);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return fail(SDL_GetError());
+    SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surface);
+    if (!sw) {
+        SDL_FreeSurface(surface);
+        return fail(SDL_GetError());
+    }
+    std::string why;
+    bool ok = false;
+    if (auto renderer = Renderer::Create(sw, world.services().assetsDir, world.services().log, &why)) {
+        renderer->Draw(world);
+        SDL_RenderFlush(sw);
+        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+        if (!ok) why = IMG_GetError();
+    }
+    SDL_DestroyRenderer(sw);
+    SDL_FreeSurface(surface);
+    return ok ? true : fail(why);
+}
+
+}  // namespace td::sdl
