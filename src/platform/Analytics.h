@@ -18,8 +18,12 @@ public:
     virtual void PumpCallbacks() = 0;
 };
 
-// Desktop form: appends {"event": NAME, "ticks": N} lines to a JSON-lines file.
-std::unique_ptr<Analytics> MakeFileAnalytics(const std::string& path);
+class Clock;
+
+// Desktop form: appends {"event": NAME, "ticks": N} lines to a JSON-lines file while
+// collection is on (it starts off, as the game switches it on after the check). ticks come
+// from clock, or from the system clock when none is given.
+std::unique_ptr<Analytics> MakeFileAnalytics(const std::string& path, const Clock* clock = nullptr);
 
 class RecordingAnalytics : public Analytics {
 public:

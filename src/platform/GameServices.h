@@ -25,10 +25,13 @@ public:
     virtual void ShowLeaderboardUI() = 0;
 };
 
-// Desktop form: a local profile. Sign-in always succeeds; scores and achievement progress
-// are kept in a table of their own next to the store, never among the game's keys.
-// An empty path keeps them in memory.
-std::unique_ptr<GameServices> MakeLocalGameServices(const std::string& profilePath);
+class Log;
+
+// Desktop form: a local profile. Sign-in always succeeds; the best score per board and the
+// highest progress per achievement are kept in tables of their own in the SQLite file at
+// profilePath (which may be the store's file), never among the game's keys. An empty path
+// keeps them in memory. The two screens are written to log.
+std::unique_ptr<GameServices> MakeLocalGameServices(const std::string& profilePath, Log* log = nullptr);
 
 // Records every call, for tests.
 class RecordingGameServices : public GameServices {

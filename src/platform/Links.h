@@ -12,8 +12,11 @@ public:
     virtual void Open(const std::string& url) = 0;
 };
 
-// Desktop form: only http(s) addresses, handed to xdg-open as one argument (no shell).
-std::unique_ptr<Links> MakeSystemLinks();
+class Log;
+
+// Desktop form: only http(s) addresses, handed to xdg-open as one argument (no shell); any
+// other address is refused with a line in log.
+std::unique_ptr<Links> MakeSystemLinks(Log* log = nullptr);
 
 class RecordingLinks : public Links {
 public:

@@ -37,10 +37,13 @@ public:
     virtual void Flush() = 0;
 };
 
+class Log;
+
 std::unique_ptr<Prefs> MakeMemoryPrefs();
 // Opens (creating when missing) the SQLite store at path. A file that is not a readable
-// database is moved aside as "<path>.damaged-<time>" and an empty store is started.
-std::unique_ptr<Prefs> MakeSqlitePrefs(const std::string& path);
+// database is moved aside as "<path>.damaged-<time>" and an empty store is started; log gets
+// one line about it. When no file can be used at all the store keeps its values in memory.
+std::unique_ptr<Prefs> MakeSqlitePrefs(const std::string& path, Log* log = nullptr);
 // The store file in the user's data folder ($XDG_DATA_HOME/tapdelve or the platform's).
 std::string DefaultStorePath();
 
