@@ -1,5 +1,7 @@
 #pragma once
 // The kill drop tables: one row type, three tables, one roll loop.
+#include "core/InvHelper.h"
+
 #include <functional>
 #include <span>
 
@@ -7,12 +9,14 @@ namespace td {
 
 class Random;
 
-// What a row drops one unit of: souls or one of the nine city resources, in the order of the
-// battle hub's resource table.
-enum class Drop { Soul, Wood, Ore, Iron, SpiritOre, Mercury, Sulfur, MindStone, PowerStone, ZorbiEssence };
+// One soul, or one unit of a city resource.
+struct DropKind {
+    bool soul;
+    Resource resource;
+};
 
 struct DropRow {
-    Drop drop;
+    DropKind what;
     float stage;         // the stage must be above this ...
     bool archerScaled;   // ... times the archer factor (in float) when set
     double chance;       // times the farmer factor (and the greedy factor when greedyScaled)
@@ -34,6 +38,6 @@ std::span<const DropRow> RaidDrops();
 // Tests every row in order: the stage first, and only when it passes a draw; a chance above
 // the draw drops one unit through credit.
 void RollDrops(std::span<const DropRow> table, const DropFactors& f, Random& random,
-               const std::function<void(Drop)>& credit);
+               const std::function<void(const DropRow&)>& credit);
 
 }  // namespace td

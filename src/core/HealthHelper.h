@@ -57,8 +57,11 @@ public:
 
     static void Describe(TypeBuilder<HealthHelper>& t);
 
+    bool IsBoss() const;  // tagged "miniBoss"
+
 private:
     void DeathRoutine();
+    void FirstTimeRewards(double stage);
 };
 
 }  // namespace td
