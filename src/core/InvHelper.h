@@ -60,6 +60,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    ~InvHelper() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
@@ -68,6 +69,9 @@ public:
     void SaveInventorya();  // starts one cycle of the periodic save
     void SavePerks();       // the five consumable counts, as Int keys
     void SaveSoul();        // "PlayerSoul" at once
+    // Stops the save cycle and keeps the save body from running on quit or pause: the save
+    // wipe calls it so its deletions stand.
+    void StopSaves();
 
     float& Amount(Resource r) { return this->*Resources()[static_cast<int>(r)].field; }
     // Ore ... ZorbiEssence with their keys, in table order.
@@ -85,7 +89,8 @@ public:
 private:
     void SaveBody();
     void Clamp();
-    bool primary_ = false;
+    bool primary_ = false, savesStopped_ = false;
+    const World* registeredIn_ = nullptr;
     RoutineId saveRoutine_ = 0;
 };
 
