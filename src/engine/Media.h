@@ -44,6 +44,8 @@ public:
     // A global pause keeps sources "playing" but silent; it lasts across scene loads.
     virtual void SetPaused(bool p) { paused_ = p; }
     bool paused() const { return paused_; }
+    // Seconds a clip plays; the headless output knows no clips and says 1 s.
+    virtual double ClipLength(const std::string& clip) const { (void)clip; return 1.0; }
     std::vector<std::string> played;
 
 private:
@@ -62,11 +64,15 @@ public:
     bool isPlaying() const;
     int playCount() const { return plays_; }
     void Awake() override;
+    void OnEnable() override;   // plays again on activation when playOnAwake
+    void OnDisable() override;  // an inactive source is silent and stops
+    void Update() override;     // a paused output holds the clip where it is
     static void Describe(TypeBuilder<AudioSource>& t);
 
 private:
     double endsAt_ = 0;  // game time a non-looping clip stops "playing" (clip length or 1 s)
     bool playing_ = false;
+    bool heldByPause_ = false;  // started while the output was paused: sounds once it resumes
     int plays_ = 0;
 };
 

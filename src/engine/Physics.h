@@ -13,6 +13,9 @@ public:
     std::string bodyType = "dynamic";  // "dynamic", "kinematic", "static"
     float gravityScale = 1;
     float mass = 1;
+    bool freezeRotation = false;
+    Rigidbody2D();
+    ~Rigidbody2D() override;
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
     void AddForce(Vec2 force);           // newtons, for the next step
@@ -34,6 +37,8 @@ class Collider2D : public Component {
 public:
     bool isTrigger = false;
     Vec2 offset;
+    Collider2D();
+    ~Collider2D() override;
     virtual bool ContainsWorld(Vec2 p) const = 0;  // for taps
     void Awake() override;
     void OnEnable() override;

@@ -83,7 +83,9 @@ public:
     Event<float> onValueChanged;
     float value() const { return value_; }
     void SetValue(float v);  // clamped to [minValue, maxValue]; fires on a change
-    static void Describe(TypeBuilder<Slider>& t);
+    // Sets the value from a canvas x within the slider's rect (left end minValue).
+    void SetValueFromPointer(float canvasX);
+    static void Describe(TypeBuilder<Slider>& t);  // "value" sets the value as it stands
 
 private:
     float value_ = 0;
@@ -105,5 +107,14 @@ public:
     float verticalPosition = 1;  // 1 top, 0 bottom
     static void Describe(TypeBuilder<ScrollRect>& t);
 };
+
+// Active in the hierarchy and under no disabled canvas: what a player can see and press.
+bool WidgetShown(const GameObject& obj);
+// The object a press at this canvas point reaches (the topmost widget by canvas order), or null.
+GameObject* WidgetAt(const World& world, Vec2 canvasPos);
+// The widget on obj that reacts to a press (Button, Toggle, Slider, InputField), or null.
+Component* PressTarget(const GameObject& obj);
+// Whether that widget is interactable.
+bool Interactable(const Component& widget);
 
 }  // namespace td
