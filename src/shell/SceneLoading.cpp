@@ -32,6 +32,14 @@ void LoadMenu::BeforeLoad() {
     if (_achivHelper) _achivHelper->SaveAchiv();
 }
 
+void LoaderButton::Open() {
+    if (Panel) Panel->SetActive(true);
+}
+
+void LoaderButton::Describe(TypeBuilder<LoaderButton>& t) {
+    t.field("Panel", &LoaderButton::Panel).method("Open", &LoaderButton::Open);
+}
+
 template <class T> void SceneLoading::DescribeLoader(TypeBuilder<T>& t) {
     t.field("sceneID", &SceneLoading::sceneID)
         .field("loadingImg", &SceneLoading::loadingImg)
@@ -46,5 +54,6 @@ void SkybopBack::Describe(TypeBuilder<SkybopBack>& t) { DescribeLoader(t); }
 TD_REGISTER(SceneLoading);
 TD_REGISTER(LoadMenu);
 TD_REGISTER(SkybopBack);
+TD_REGISTER(LoaderButton);
 
 }  // namespace td

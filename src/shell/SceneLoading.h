@@ -47,4 +47,12 @@ public:
     static void Describe(TypeBuilder<SkybopBack>& t);
 };
 
+// A button's way to show a loading panel (the loader starts with its panel).
+class LoaderButton : public Component {
+public:
+    GameObject* Panel = nullptr;
+    void Open();
+    static void Describe(TypeBuilder<LoaderButton>& t);
+};
+
 }  // namespace td
