@@ -1,6 +1,7 @@
 #pragma once
 // Amount texts: custom numeric patterns and the suffix-ladder forms built on them.
 // Culture-free: "." is always the decimal separator.
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace td {
 // from zero to the digits the pattern shows.
 std::string Pattern(double value, std::string_view pattern);
 std::string Pattern(float value, std::string_view pattern);
+// Counters and levels held as integers are shown through the double form.
+template <std::integral T>
+std::string Pattern(T value, std::string_view pattern) {
+    return Pattern(static_cast<double>(value), pattern);
+}
 
 enum class Ladder {
     Whole,           // "#" ... "0.##e+0"; 0 -> ""
@@ -24,17 +30,21 @@ enum class Ladder {
     OfflineGold,     // label then " +#" (below 1: " +0") ...
     ToThousands,     // "#.#", "#.##K" for everything from 1e3
     OfflineExp,      // label then " +#" (below 1: " +0"), "#.##K" from 1e3
-    MillionsSpaced,  // " #" (0 -> " 0"), " #.##K", " #.##M"
+    MillionsSpaced,  // " #" (0 -> " 0"; a float below 1 -> " 0"), " #.##K", " #.##M"
     Millions,        // "#" (0 -> "0"), "#.##K", "#.##M"
     Millions2,       // "#.##", "#.##K", "#.##M"
-    Progress,        // whole number, "#.##K", "#.##M"; 0 -> "0"
+    Progress,        // whole number, "#.##K", "#.##M" of the quotient without its fraction
     Percent,         // "#.#%" (0 -> "0%"), "#.#K%", "#.#M%"
 };
 
-// The value in a ladder form; label is put in front where the form has one.
+// The value in a ladder form, with label put in front (the offer and offline forms take one).
 std::string Format(Ladder form, double value, std::string_view label = {});
 // A 32-bit amount: compared and divided in 32-bit arithmetic.
 std::string Format(Ladder form, float value, std::string_view label = {});
+template <std::integral T>
+std::string Format(Ladder form, T value, std::string_view label = {}) {
+    return Format(form, static_cast<double>(value), label);
+}
 
 // The runner's names: "whole", "one-decimal", "tap-damage", "health", "damage-gain",
 // "base-damage", "offer", "offline-gold", "to-thousands", "offline-exp", "millions-spaced",
@@ -50,5 +60,11 @@ std::optional<double> ParseDecimal(std::string_view text);
 // Shortest decimal text that reads back as the same double ("1.55", "1e+250", "3", "-0.5").
 // The runner prints numbers with it.
 std::string ShortestText(double value);
+// Float fields print as the shortest text of the float (1.55f -> "1.55", not 1.5499999523162842).
+std::string ShortestText(float value);
+template <std::integral T>
+std::string ShortestText(T value) {
+    return ShortestText(static_cast<double>(value));
+}
 
 }  // namespace td
