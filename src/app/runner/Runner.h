@@ -82,6 +82,7 @@ private:
     RecordingNotifications* recNotifications_ = nullptr;
     std::unique_ptr<Services> services_;
     std::unique_ptr<World> world_;
+    uint64_t framesRun_ = 0;  // the clock moves by exact sixtieths of a second
     bool quitted_ = false;
 };
 
