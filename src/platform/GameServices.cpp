@@ -25,11 +25,6 @@ constexpr const char* kUpsertProgress =
     "INSERT INTO profile_achievements(id, percent) VALUES(?1, ?2) "
     "ON CONFLICT(id) DO UPDATE SET percent = excluded.percent";
 
-std::string ColumnText(sqlite3_stmt* st, int col) {
-    const void* p = sqlite3_column_blob(st, col);
-    return p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(st, col))) : std::string();
-}
-
 class LocalGameServices final : public GameServices {
 public:
     LocalGameServices(const std::string& path, Log* log) : log_(log) {
@@ -84,12 +79,12 @@ private:
         sqlite3_stmt* st = f.Statement(kSelectScores);
         if (!st) return sqlite3_errcode(f.db());
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) scores_[ColumnText(st, 0)] = sqlite3_column_int64(st, 1);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) scores_[SqliteFile::Text(st, 0)] = sqlite3_column_int64(st, 1);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) return rc;
         st = f.Statement(kSelectProgress);
         if (!st) return sqlite3_errcode(f.db());
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) progress_[ColumnText(st, 0)] = sqlite3_column_double(st, 1);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) progress_[SqliteFile::Text(st, 0)] = sqlite3_column_double(st, 1);
         sqlite3_reset(st);
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }

@@ -122,7 +122,9 @@ std::unique_ptr<SqliteFile> SqliteFile::Open(const std::string& path, const char
             return nullptr;
         }
         std::unique_ptr<SqliteFile> file(new SqliteFile(db, path));
-        sqlite3_busy_timeout(db, 2000);
+        // Short: a frame must not stall long on a second copy of the game holding the lock; a
+        // commit that loses is retried with the next frame.
+        sqlite3_busy_timeout(db, 250);
         rc = Pragma(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = Pragma(db, "PRAGMA synchronous=NORMAL");
         if (rc == SQLITE_OK) rc = Integrity(db);
@@ -167,6 +169,11 @@ sqlite3_stmt* SqliteFile::Statement(const char* sql) {
     }
     statements_.emplace(sql, st);
     return st;
+}
+
+std::string SqliteFile::Text(sqlite3_stmt* st, int col) {
+    const void* p = sqlite3_column_blob(st, col);
+    return p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(st, col))) : std::string();
 }
 
 int SqliteFile::Run(const char* sql) {

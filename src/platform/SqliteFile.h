@@ -35,6 +35,9 @@ public:
     // failure the transaction is rolled back and the failing code returned.
     int Transaction(const std::function<int()>& body);
 
+    // A text or blob column as bytes, embedded NULs included.
+    static std::string Text(sqlite3_stmt* st, int col);
+
     sqlite3* db() const { return db_; }
     const std::string& path() const { return path_; }
 

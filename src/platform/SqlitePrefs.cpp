@@ -23,12 +23,6 @@ constexpr const char* kUpsert =
 constexpr const char* kDeleteOne = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
-std::string ColumnText(sqlite3_stmt* st, int col) {
-    const void* p = sqlite3_column_blob(st, col);
-    int n = sqlite3_column_bytes(st, col);
-    return p ? std::string(static_cast<const char*>(p), size_t(n)) : std::string();
-}
-
 // Writes go to the mirror at once; the keys a frame touched are written out together, as one
 // transaction, when the frame ends.
 class SqlitePrefs final : public MirrorPrefs {
@@ -58,7 +52,7 @@ private:
         if (!st) return sqlite3_errcode(f.db());
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string key = ColumnText(st, 0);
+            std::string key = SqliteFile::Text(st, 0);
             int type = sqlite3_column_int(st, 1);
             bool null = sqlite3_column_type(st, 2) == SQLITE_NULL;
             if (type == kInt) {
@@ -70,7 +64,7 @@ private:
                 float v = null ? std::numeric_limits<float>::quiet_NaN() : float(sqlite3_column_double(st, 2));
                 values_.insert_or_assign(std::move(key), v);
             } else if (type == kString) {
-                values_.insert_or_assign(std::move(key), ColumnText(st, 2));
+                values_.insert_or_assign(std::move(key), SqliteFile::Text(st, 2));
             }
         }
         sqlite3_reset(st);

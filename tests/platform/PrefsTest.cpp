@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <functional>
@@ -190,6 +191,28 @@ TEST(SqlitePrefs, AFrameThatWroteNothingLeavesTheFileAlone) {
     p->SetInt("k", 2);
     p->CommitFrame();
     EXPECT_GT(size(), before);
+}
+
+// A commit that fails (here: another copy of the game holds the write lock) loses nothing: the
+// frame's writes go out with the next commit that succeeds.
+TEST(SqlitePrefs, AFailedCommitIsRetriedWithTheNextFrame) {
+    TempDir dir;
+    RecordingLog log;
+    auto p = MakeSqlitePrefs(dir / "store.db", &log);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "store.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    p->SetInt("first", 1);
+    p->CommitFrame();
+    p->SetInt("second", 2);
+    p->CommitFrame();
+    EXPECT_EQ(log.lines.size(), 1u);  // one line for the whole failing stretch
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    p->CommitFrame();
+    auto reader = MakeSqlitePrefs(dir / "store.db");
+    EXPECT_EQ(reader->Int("first"), 1);
+    EXPECT_EQ(reader->Int("second"), 2);
 }
 
 TEST(SqlitePrefs, CreatesTheMissingFolder) {
