@@ -287,7 +287,7 @@ void Physics2D::Impl::Dispatch() {
     auto tell = [](Collider2D* self, Collider2D* other) {
         if (!self || !other) return;
         GameObject& obj = self->gameObject();
-        if (!Live(obj)) return;
+        if (!Live(obj) || other->gameObject().destroyed()) return;
         std::vector<Component*> targets;
         for (auto& comp : obj.components()) targets.push_back(comp.get());
         for (Component* t : targets) t->OnTriggerEnter2D(*other);
