@@ -343,7 +343,7 @@ std::string GeneralText(double value) {
     std::string out;
     if (d.negative) out += '-';
     const int exponent = d.scale - 1;
-    if (exponent >= 15 || exponent < -5) {
+    if (exponent >= 15 || exponent < -4) {
         out += d.digits[0];
         if (d.count > 1) {
             out += '.';
