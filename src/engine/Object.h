@@ -16,6 +16,7 @@ class Collider2D;
 struct Services;
 struct TemplateDef;
 struct TypeInfo;
+namespace detail { struct Lifecycle; }
 
 // A template: a named object description that is never a scene object itself (it matches no
 // lookup); World::Instantiate makes live copies of it. Empty when def is null.
@@ -92,9 +93,13 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend struct detail::Lifecycle;
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool awoken_ = false, started_ = false;
+    bool enableSent_ = false;  // OnEnable ran and OnDisable has not followed yet
+    bool queued_ = false;      // waiting in the world's pending Starts
+    uint64_t serial_ = 0;      // creation order (start order within a phase)
 };
 
 class GameObject {
@@ -144,12 +149,14 @@ public:
 
 private:
     friend class World;
+    friend struct detail::Lifecycle;
     explicit GameObject(World& w) : world_(&w) {}
     Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type);
 
     World* world_;
     std::string name_;
     bool active_ = true, destroyed_ = false, persistent_ = false;
+    bool activeH_ = false;  // cached activeInHierarchy, kept by the world
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

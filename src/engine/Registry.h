@@ -50,6 +50,12 @@ struct FieldInfo {
     std::type_index refType = typeid(void);  // for ComponentRef(List): the component type
     // Accessors work on the component; the engine's scene loader and runner use them.
     std::function<void*(Component&)> address;  // points at the member (Event: its bindings vector)
+    // ComponentRef(List) only. setRefs stores each target's component of the referenced type
+    // (a single reference takes targets[0], a list is replaced; a null target stores null) and
+    // is false when a target carries none. dropRefs nulls every stored reference that drop
+    // picks (the engine forgets destroyed objects with it).
+    std::function<bool(Component&, std::span<GameObject* const> targets)> setRefs;
+    std::function<void(Component&, const std::function<bool(const Component*)>& drop)> dropRefs;
 };
 
 struct MethodInfo {

@@ -54,6 +54,32 @@ template <class M> void* FieldAddress(M& member) {
     else return &member;
 }
 
+template <class E> bool SetRefs(E*& ref, std::span<GameObject* const> targets) {
+    ref = nullptr;
+    if (targets.empty() || !targets[0]) return true;
+    ref = targets[0]->GetComponent<E>();
+    return ref != nullptr;
+}
+
+template <class E> bool SetRefs(std::vector<E*>& refs, std::span<GameObject* const> targets) {
+    refs.clear();
+    bool ok = true;
+    for (GameObject* t : targets) {
+        refs.push_back(t ? t->GetComponent<E>() : nullptr);
+        if (t && !refs.back()) ok = false;
+    }
+    return ok;
+}
+
+template <class E> void DropRefs(E*& ref, const std::function<bool(const Component*)>& drop) {
+    if (ref && drop(ref)) ref = nullptr;
+}
+
+template <class E> void DropRefs(std::vector<E*>& refs, const std::function<bool(const Component*)>& drop) {
+    for (E*& r : refs)
+        if (r && drop(r)) r = nullptr;
+}
+
 template <class A> std::decay_t<A> ArgFrom(double v) {
     using D = std::decay_t<A>;
     static_assert(std::is_arithmetic_v<D>, "registered methods take numeric arguments only");
@@ -79,6 +105,15 @@ TypeBuilder<T>& TypeBuilder<T>::field(const char* name, M B::*member) {
     f.address = [member](Component& c) -> void* {
         return detail::FieldAddress(static_cast<B&>(static_cast<T&>(c)).*member);
     };
+    if constexpr (detail::FieldTraits<M>::kind == FieldKind::ComponentRef ||
+                  detail::FieldTraits<M>::kind == FieldKind::ComponentRefList) {
+        f.setRefs = [member](Component& c, std::span<GameObject* const> targets) {
+            return detail::SetRefs(static_cast<B&>(static_cast<T&>(c)).*member, targets);
+        };
+        f.dropRefs = [member](Component& c, const std::function<bool(const Component*)>& drop) {
+            detail::DropRefs(static_cast<B&>(static_cast<T&>(c)).*member, drop);
+        };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace td {
@@ -115,7 +116,11 @@ public:
 private:
     friend class Component;
     friend class GameObject;
+    friend struct detail::Lifecycle;
     std::vector<Component*> AllComponents(bool includeInactive) const;
+    // The first matching component, remembered until objects or their activity change.
+    Component* FindFirst(std::type_index type, bool includeInactive,
+                         bool (*matches)(const Component*)) const;
 
     Services& services_;
     std::unique_ptr<Impl> impl_;
@@ -127,15 +132,18 @@ private:
 };
 
 template <class T> T* World::FindSingle(bool includeInactive) const {
-    for (Component* c : AllComponents(includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    Component* c = FindFirst(typeid(T), includeInactive,
+                             [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    return dynamic_cast<T*>(c);
 }
 
 template <class T> std::vector<T*> World::FindAll(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : AllComponents(includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (GameObject* o : order_) {
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
     return out;
 }
 
