@@ -1,5 +1,6 @@
 #include "shared/Format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
