@@ -1,0 +1,2 @@
+# args: --memory --bogus
+print pref Gold
