@@ -109,8 +109,9 @@ struct Collider2D::Shape {
     ~Shape();
     void DropFixture();
     void DropOwnBody() {
-        DropFixture();
-        if (ownBody && phys) phys->world.DestroyBody(ownBody);
+        if (!ownBody) return;
+        if (!carrier) fixture = nullptr;  // Box2D frees it with the body
+        if (phys) phys->world.DestroyBody(ownBody);
         ownBody = nullptr;
     }
 };
@@ -156,6 +157,7 @@ void Collider2D::Shape::DropFixture() {
 }
 
 Collider2D::Shape::~Shape() {
+    DropFixture();
     DropOwnBody();
     if (!phys) return;
     std::erase(phys->colliders, owner);
@@ -206,6 +208,7 @@ void Physics2D::Impl::SyncCollider(Collider2D& c) {
     Collider2D::Shape& sh = *c.shape;
     GameObject& obj = c.gameObject();
     if (!Live(obj) || !c.enabled) {
+        sh.DropFixture();
         sh.DropOwnBody();
         return;
     }
