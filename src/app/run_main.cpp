@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "  --data    scenes and texts (default: the game's data/)\n"
     "  SCRIPT    one command per line (default: standard input)\n";
 
-bool ParseTicks(std::string_view s, uint64_t& out) {
+bool ParseUnsigned(std::string_view s, uint64_t& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
 }
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
             options.storePath = argv[++i];
             if (options.storePath.empty()) return BadUsage("--store needs a path");
         } else if (a == "--seed") {
-            if (!ParseTicks(argv[++i], options.seed)) return BadUsage("--seed needs a whole number");
+            if (!ParseUnsigned(argv[++i], options.seed)) return BadUsage("--seed needs a whole number");
         } else if (a == "--clock") {
-            if (!ParseTicks(argv[++i], options.clockTicks)) return BadUsage("--clock needs a tick count");
+            if (!ParseUnsigned(argv[++i], options.clockTicks)) return BadUsage("--clock needs a tick count");
         } else if (a == "--data") {
             options.dataDir = argv[++i];
         } else if (a.starts_with("-") && a != "-") {

@@ -296,3 +296,28 @@ TEST_F(ProbeScene, ADestroyedObjectIsNoTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t BigEndian(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+TEST_F(ProbeScene, ScreenshotWritesAFullCanvasPng) {
+    namespace fs = std::filesystem;
+    fs::path file = fs::path(::testing::TempDir()) / "tapdelve-runner-shot.png";
+    fs::remove(file);
+    r.Execute("screenshot " + file.string());
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[24] = {};
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    ASSERT_EQ(got, sizeof head);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    EXPECT_EQ(BigEndian(head + 16), 1080u);
+    EXPECT_EQ(BigEndian(head + 20), 1920u);
+
+    EXPECT_THROW(r.Execute("screenshot " + (file.parent_path() / "no-such-dir" / "x.png").string()),
+                 td::RunnerError);
+}
+
+}  // namespace

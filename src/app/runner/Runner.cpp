@@ -110,14 +110,10 @@ Vec2 RectCentre(const GameObject& obj) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-// Whether a press at the widget's centre lands on it: the topmost widget there is the
-// target itself, or a part of it that does not react to presses on its own.
+// Whether a press at the widget's centre lands on it. Input routing does not pass a press
+// on from whatever covers the widget, not even from a part of the widget itself.
 bool PressReaches(const World& world, const GameObject& target) {
-    for (GameObject* hit = WidgetAt(world, RectCentre(target)); hit; hit = hit->parent()) {
-        if (hit == &target) return true;
-        if (PressTarget(*hit)) return false;
-    }
-    return false;
+    return WidgetAt(world, RectCentre(target)) == &target;
 }
 
 }  // namespace
