@@ -78,8 +78,9 @@ bool ExponentFollows(std::string_view pattern, size_t i) {
 }
 
 // Places the digits of d into the pattern. "#" and "0" are digit places, the first "." the
-// decimal point, each "%" scales by 100, "e+0"/"e-0"/"e0" (or "E") the exponent; any other
-// character is copied. Digits beyond the integer places all go to the first place.
+// decimal point (later ones print nothing), each "%" scales by 100, "e+0"/"e-0"/"e0" (or "E")
+// the exponent; any other character is copied. Integer digits beyond the places all go to the
+// first place.
 void Render(std::string& out, Decimal d, std::string_view pattern) {
     int digitCount = 0;
     int decimalPos = -1;
