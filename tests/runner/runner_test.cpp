@@ -243,6 +243,7 @@ TEST_F(ProbeScene, PrintsFieldsInTheirShortestForms) {
         {"field @CircleCollider2D RunnerProbe.Label", "coin"},
         {"field Buy Button.onClick", "RunnerProbe.Bump"},
         {"field Bar Image.fillAmount", "0.25"},
+        {"field Main Camera Camera.background", "0.1, 0.1, 0.15, 1"},
         {"fill Bar", "0.25"},
         {"text Buy", "Buy"},  // the text below the target
         {"text Panel/Title", "Hello"},
