@@ -311,7 +311,7 @@ TTF_Font* Renderer::Font(const std::string& language, int size, std::string* fon
         }
         if (it->second) key = cjk;
     }
-    *fontId = key.file + "#" + std::to_string(key.index);
+    *fontId = key.file + "#" + static_cast<char>('0' + key.index);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) it = fonts_.emplace(key, TTF_OpenFont(key.file.c_str(), size)).first;
     return it->second;

@@ -4,6 +4,7 @@
 #include "Pixels.h"
 #include "TempDir.h"
 
+#include "app/runner/Runner.h"
 #include "engine/Engine.h"
 #include "sdl/Screenshot.h"
 #include "shared/Format.h"
@@ -17,40 +18,26 @@ namespace {
 
 using pixels::Rgb;
 
+// The scene runs in the runner, as scenario scripts drive scenes.
 class EngineDemo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ts.services.dataDir = TAPDELVE_TESTS_DIR "/data";
-        world.LoadSceneNow("engine_demo");
-        world.StartPending();
-        board = world.FindSingle<demo::DemoBoard>();
+        runner.Execute("load engine_demo");
+        board = runner.world().FindSingle<demo::DemoBoard>();
         ASSERT_NE(board, nullptr);
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Frame(1.0 / 60.0);
-    }
-    void Click(td::Vec2 at) {
-        world.PointerDown(1, at);
-        world.PointerUp(1, at);
-        Frames(1);
-    }
     // Renders the current frame to a PNG and loads it back.
     SDL_Surface* Shot() {
-        std::string file = dir / "shot.png", error;
-        EXPECT_TRUE(td::sdl::RenderScreenshot(world, file, &error)) << error;
+        std::string file = dir / "shot.png";
+        runner.Execute("screenshot " + file);
         SDL_Surface* s = IMG_Load(file.c_str());
         EXPECT_NE(s, nullptr) << IMG_GetError();
         return s;
     }
-    std::string TextOf(const std::string& name) {
-        td::GameObject* obj = world.Find(name);
-        return obj && obj->GetComponent<td::Text>() ? obj->GetComponent<td::Text>()->text : "<none>";
-    }
 
     TempDir dir;
-    td::TestServices ts;
-    td::World world{ts.services};
+    td::Runner runner{{.dataDir = TAPDELVE_TESTS_DIR "/data"}};
     demo::DemoBoard* board = nullptr;
 };
 
@@ -61,7 +48,7 @@ struct Spot {
 };
 
 TEST_F(EngineDemo, ScreenshotIsFullSizeWithCanvasOverWorldSprites) {
-    Frames(5);
+    runner.Execute("frames 5");
     SDL_Surface* s = Shot();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 1080);
@@ -87,24 +74,23 @@ TEST_F(EngineDemo, ScreenshotIsFullSizeWithCanvasOverWorldSprites) {
 }
 
 TEST_F(EngineDemo, PlayerActionsReachTheSceneAndTheScreenshot) {
-    Click({290, 330});  // the button
-    Click({290, 330});
-    Click({160, 510});  // the toggle
-    Click({400, 800});  // the world sprite, under no widget
-    world.Find("LevelSlider")->GetComponent<td::Slider>()->SetValue(0.25f);
-    Frames(90);          // the ball falls through the goal; the routine ticks
+    for (const char* line : {"press PressButton", "frames 1", "press PressButton", "toggle FlagToggle on",
+                             "tap Target", "call LevelSlider Slider.SetValue 0.25",
+                             "frames 90"})  // the ball falls through the goal; the routine ticks
+        runner.Execute(line);
 
     EXPECT_EQ(board->Presses, 2);
-    EXPECT_EQ(TextOf("Counter"), "2");
+    EXPECT_EQ(runner.Print("text Counter"), "2");
     EXPECT_TRUE(board->Flag);
+    EXPECT_EQ(runner.Print("active Checkmark"), "1");
     EXPECT_EQ(board->Taps, 1);
-    EXPECT_EQ(world.Find("Target")->GetComponent<td::Animator>()->TriggerCount("Hit"), 1);
+    EXPECT_EQ(runner.world().Find("Target")->GetComponent<td::Animator>()->TriggerCount("Hit"), 1);
     EXPECT_GE(board->Ticks, 5);
-    EXPECT_EQ(TextOf("TickLabel"), "ticks " + td::Pattern(static_cast<double>(board->Ticks), "0"));
+    EXPECT_EQ(runner.Print("text TickLabel"), "ticks " + td::Pattern(static_cast<double>(board->Ticks), "0"));
     EXPECT_EQ(board->Triggers, 1);
-    EXPECT_EQ(board->LastTrigger, "Goal");
-    EXPECT_EQ(TextOf("Badge A/Label"), "Alpha");
-    EXPECT_EQ(TextOf("Badge B/Label"), "Beta");
+    EXPECT_EQ(runner.Print("text TriggerLabel"), "entered Goal");
+    EXPECT_EQ(runner.Print("text Badge A/Label"), "Alpha");
+    EXPECT_EQ(runner.Print("text Badge B/Label"), "Beta");
 
     SDL_Surface* s = Shot();
     ASSERT_NE(s, nullptr);
@@ -117,7 +103,7 @@ TEST_F(EngineDemo, PlayerActionsReachTheSceneAndTheScreenshot) {
 
 TEST_F(EngineDemo, ScreenshotIntoAMissingFolderFailsWithAMessage) {
     std::string error;
-    EXPECT_FALSE(td::sdl::RenderScreenshot(world, dir / "no/such/folder/shot.png", &error));
+    EXPECT_FALSE(td::sdl::RenderScreenshot(runner.world(), dir / "no/such/folder/shot.png", &error));
     EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
 }
 
