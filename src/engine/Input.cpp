@@ -64,8 +64,11 @@ void FindTopWidget(GameObject& obj, const GameObject& root, Vec2 p, GameObject*&
     if (obj.destroyed() || !obj.activeSelf()) return;
     if (&obj != &root)
         if (auto* c = obj.GetComponent<Canvas>(); c && (!c->enabled || c->overrideSorting)) return;
-    if (auto* rt = obj.GetComponent<RectTransform>(); rt && IsWidget(obj) && rt->ScreenRect().Contains(p))
-        hit = &obj;
+    auto* rt = obj.GetComponent<RectTransform>();
+    bool inside = rt && rt->ScreenRect().Contains(p);
+    if (inside && IsWidget(obj)) hit = &obj;
+    // A scroll area's viewport clips its content.
+    if (!inside && obj.GetComponent<ScrollRect>()) return;
     for (GameObject* ch : obj.children()) FindTopWidget(*ch, root, p, hit);
 }
 
@@ -107,6 +110,11 @@ void Press(World& world, InputState& in, const PointerEvent& e) {
     in.pressedThisFrame = true;
     in.pressedWidget.erase(e.id);
     if (const GameObject* hit = WidgetAt(world, e.position)) {
+        for (const GameObject* o = hit; o; o = o->parent())
+            if (auto* sr = o->GetComponent<ScrollRect>(); sr && sr->enabled) {
+                sr->BeginDrag(e.id, e.position.y);
+                break;
+            }
         // A widget that cannot react still swallows the press.
         Component* w = PressTarget(*hit);
         if (!w || !Interactable(*w)) return;
@@ -118,6 +126,7 @@ void Press(World& world, InputState& in, const PointerEvent& e) {
 }
 
 void Release(World& world, InputState& in, const PointerEvent& e) {
+    for (ScrollRect* sr : world.FindAll<ScrollRect>()) sr->EndDrag(e.id);
     auto it = in.pressedWidget.find(e.id);
     if (it == in.pressedWidget.end()) return;
     Component* w = it->second;
@@ -131,6 +140,10 @@ void Release(World& world, InputState& in, const PointerEvent& e) {
 }
 
 void Drag(World& world, InputState& in, const PointerEvent& e) {
+    bool scrolled = false;
+    for (ScrollRect* sr : world.FindAll<ScrollRect>()) scrolled = sr->DragTo(e.id, e.position.y) || scrolled;
+    // A drag that scrolls is no press: the widget it began on will not fire.
+    if (scrolled) in.pressedWidget.erase(e.id);
     auto it = in.pressedWidget.find(e.id);
     if (it == in.pressedWidget.end() || !IsLiveSlider(world, it->second)) return;
     auto* s = static_cast<Slider*>(it->second);

@@ -16,11 +16,14 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
 
 Rect RectTransform::ScreenRect() const {
     Rect r = rect;
-    for (GameObject* p = gameObject().parent(); p; p = p->parent())
+    const GameObject* child = &gameObject();
+    for (GameObject* p = child->parent(); p; child = p, p = p->parent()) {
         if (auto* pr = p->GetComponent<RectTransform>()) {
             r.x += pr->rect.x;
             r.y += pr->rect.y;
         }
+        if (auto* sr = p->GetComponent<ScrollRect>(); sr && sr->content() == child) r.y -= sr->ContentShift();
+    }
     return r;
 }
 
@@ -125,6 +128,47 @@ void InputField::Describe(TypeBuilder<InputField>& t) {
         .field("text", &InputField::text)
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit);
+}
+
+GameObject* ScrollRect::content() const {
+    for (GameObject* ch : gameObject().children())
+        if (!ch->destroyed() && ch->GetComponent<RectTransform>()) return ch;
+    return nullptr;
+}
+
+namespace {
+// Canvas units of content that do not fit in the viewport.
+float Overflow(const ScrollRect& s) {
+    GameObject* c = s.content();
+    auto* view = s.gameObject().GetComponent<RectTransform>();
+    if (!c || !view) return 0;
+    return std::max(0.0f, c->GetComponent<RectTransform>()->rect.h - view->rect.h);
+}
+}  // namespace
+
+float ScrollRect::ContentShift() const {
+    return (1 - std::clamp(verticalPosition, 0.0f, 1.0f)) * Overflow(*this);
+}
+
+void ScrollRect::BeginDrag(int pointer, float y) {
+    dragPointer_ = pointer;
+    dragStartY_ = dragLastY_ = y;
+    dragging_ = false;
+}
+
+bool ScrollRect::DragTo(int pointer, float y) {
+    if (pointer != dragPointer_ || !vertical || !enabled) return false;
+    if (!dragging_ && std::abs(y - dragStartY_) < kDragThreshold) return false;
+    dragging_ = true;
+    // A finger moving down pulls the content down, towards its top.
+    if (float over = Overflow(*this); over > 0)
+        verticalPosition = std::clamp(verticalPosition + (y - dragLastY_) / over, 0.0f, 1.0f);
+    dragLastY_ = y;
+    return true;
+}
+
+void ScrollRect::EndDrag(int pointer) {
+    if (pointer == dragPointer_) dragPointer_ = -1;
 }
 
 void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) {

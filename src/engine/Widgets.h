@@ -101,11 +101,28 @@ public:
     static void Describe(TypeBuilder<InputField>& t);
 };
 
+// The scroll area's content is its first child with a rect; the area's own rect is the
+// viewport. Scrolling moves the content up by the part of it below the viewport
+// (RectTransform::ScreenRect includes that shift), and presses outside the viewport do not
+// reach the content.
 class ScrollRect : public Component {
 public:
     bool vertical = true;
     float verticalPosition = 1;  // 1 top, 0 bottom
+    GameObject* content() const;
+    float ContentShift() const;  // canvas units the content is moved up by
+    // A finger dragging over the area. DragTo scrolls once the finger has moved far enough
+    // to be a drag rather than a press, and then returns true.
+    void BeginDrag(int pointer, float y);
+    bool DragTo(int pointer, float y);
+    void EndDrag(int pointer);
+    static constexpr float kDragThreshold = 20;
     static void Describe(TypeBuilder<ScrollRect>& t);
+
+private:
+    int dragPointer_ = -1;
+    float dragStartY_ = 0, dragLastY_ = 0;
+    bool dragging_ = false;
 };
 
 // Active in the hierarchy and under no disabled canvas: what a player can see and press.

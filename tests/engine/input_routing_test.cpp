@@ -268,3 +268,60 @@ TEST_F(WorldTapTest, MissesHiddenAndDisabledColliders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A viewport 400 high over a list of six 200-high rows (800 below the fold at the top).
+struct ScrollScene : Stage {
+    std::vector<std::string> fired;
+    ScrollRect* area = nullptr;
+    GameObject* rows[6] = {};
+    ScrollScene() {
+        Canvas* c = MakeCanvas("Canvas", 0);
+        GameObject* view = Ui("List", &c->gameObject(), {0, 1000, 1080, 400});
+        area = view->AddComponent<ScrollRect>();
+        GameObject* content = Ui("Content", view, {0, 0, 1080, 1200});
+        for (int i = 0; i < 6; ++i) {
+            std::string name = "Row" + std::to_string(i);
+            rows[i] = Ui(name, content, {0, 200.0f * i, 1080, 200});
+            rows[i]->AddComponent<Button>()->onClick.AddListener([this, name] { fired.push_back(name); });
+        }
+    }
+    void Drag(Vec2 from, Vec2 to) {
+        world.PointerDown(0, from);
+        world.PointerMove(0, to);
+        world.PointerUp(0, to);
+        Dispatch();
+    }
+};
+
+TEST(ScrollArea, DraggingScrollsTheContentInsteadOfPressing) {
+    ScrollScene sc;
+    sc.Tap(0, {540, 1100});
+    sc.Tap(0, {540, 1500});  // Row2 lies there, below the viewport
+    EXPECT_EQ(sc.fired, std::vector<std::string>{"Row0"});
+
+    sc.Drag({540, 1300}, {540, 1100});
+    EXPECT_EQ(sc.fired.size(), 1u) << "the drag pressed nothing";
+    EXPECT_FLOAT_EQ(sc.area->verticalPosition, 0.75f);
+    EXPECT_EQ(sc.rows[2]->GetComponent<RectTransform>()->ScreenRect(), (Rect{0, 1200, 1080, 200}));
+    sc.Tap(0, {540, 1100});
+    EXPECT_EQ(sc.fired.back(), "Row1");
+
+    sc.Drag({540, 1300}, {540, -5000});
+    EXPECT_EQ(sc.area->verticalPosition, 0) << "clamped at the bottom";
+    sc.Tap(0, {540, 1300});
+    EXPECT_EQ(sc.fired.back(), "Row5");
+}
+
+TEST(ScrollArea, SmallMovesAndSwitchedOffScrollingStillPress) {
+    ScrollScene sc;
+    sc.Drag({540, 1100}, {540, 1110});
+    EXPECT_EQ(sc.fired, std::vector<std::string>{"Row0"});
+    sc.area->vertical = false;
+    sc.Drag({540, 1050}, {540, 1190});
+    EXPECT_EQ(sc.fired, (std::vector<std::string>{"Row0", "Row0"}));
+    EXPECT_EQ(sc.area->verticalPosition, 1);
+}
+
+}  // namespace
