@@ -309,9 +309,8 @@ Physics2D::~Physics2D() = default;
 void Physics2D::Step(double dt) {
     Impl& im = *impl;
     im.world.SetGravity(b2Vec2(gravity.x, gravity.y));
-    // Copies: syncing never adds or removes components, but keep the loops simple to reason about.
-    for (Rigidbody2D* rb : std::vector<Rigidbody2D*>(im.bodies)) im.SyncBody(*rb);
-    for (Collider2D* c : std::vector<Collider2D*>(im.colliders)) im.SyncCollider(*c);
+    for (Rigidbody2D* rb : im.bodies) im.SyncBody(*rb);
+    for (Collider2D* c : im.colliders) im.SyncCollider(*c);
     for (Rigidbody2D* rb : im.bodies) {
         Rigidbody2D::Body& bd = *rb->body;
         if (!bd.b2 || bd.b2->GetType() != b2_dynamicBody) continue;

@@ -122,6 +122,16 @@ TEST_F(PhysicsTest, SensorZonesAreToldApartByTag) {
     for (TriggerProbe* z : zones) EXPECT_EQ(z->entered, std::vector<std::string>{"Player"});
 }
 
+TEST_F(PhysicsTest, FramesRunFixedStepsAndTheirTriggers) {
+    Rigidbody2D* rb = Ball({0, 0, 0});
+    auto* probe = rb->gameObject().AddComponent<TriggerProbe>();
+    Zone("ScoreZone", {3, 0, 0});
+    rb->SetVelocity({10, 0});
+    for (int i = 0; i < 5; ++i) world.Frame(0.1);  // 25 steps of 0.02 s
+    EXPECT_NEAR(rb->gameObject().position().x, 5, 1e-3);
+    EXPECT_EQ(probe->entered, std::vector<std::string>{"ScoreZone"});
+}
+
 TEST_F(PhysicsTest, SolidCollidersRaiseNoTriggers) {
     Rigidbody2D* rb = Ball({0, 0, 0});
     auto* probe = rb->gameObject().AddComponent<TriggerProbe>();
