@@ -179,7 +179,7 @@ private:
         if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
             Fail(from, "", "include", "not a file of the scenes folder: " + Quote(name));
         for (auto& s : stack_)
-            if (s == name) Fail(from, "", "include", Quote(name) + " includes itself");
+            if (s == name) Fail(from, "", "include", "including " + Quote(name) + " again makes a loop");
         if (seen_.count(name)) return;
         std::ifstream in(dir_ + "/" + name, std::ios::binary);
         if (!in) Fail(from, "", "include", "cannot read " + Quote(name));
@@ -531,7 +531,8 @@ private:
         if (!m) Fail(d.file, d.label, at + ".call", Quote(call) + " is not a registered method");
         if (!Carries(*t, type)) Fail(d.file, d.label, at + ".target", "object " + Quote(target) + " carries no " + typeName);
         if (b.contains("args") && b["args"].size() > static_cast<size_t>(m->arity))
-            Fail(d.file, d.label, at + ".args", Quote(call) + " takes " + Num(m->arity) + " arguments");
+            Fail(d.file, d.label, at + ".args",
+                 Quote(call) + " takes " + (m->arity == 1 ? std::string("1 argument") : Num(m->arity) + " arguments"));
     }
 };
 

@@ -276,8 +276,13 @@ TEST_F(Core, ZeroWaitResumesNextFrameNotInTheSamePass) {
         if (frames.size() < 3) p->Invoke(0, again);
     };
     p->Invoke(-1, again);
+    std::vector<uint64_t> fromUpdate;
+    gHooks["A.Update"] = [&](Component& c) {
+        if (c.world().frameCount() == 1) c.Invoke(0, [&] { fromUpdate.push_back(w->frameCount()); });
+    };
     Frames(5);
     EXPECT_EQ(frames, (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_EQ(fromUpdate, (std::vector<uint64_t>{2}));
 
     std::vector<uint64_t> every;
     p->Repeat(0, 0, [&] { every.push_back(w->frameCount()); });
