@@ -191,6 +191,25 @@ void HealthHelper::FirstTimeRewards(double stage) {
     }
 }
 
+void HealthHelper::CheckTemplateLists(const GameHelper& hub) {
+    struct List { const char* field; const std::vector<Prefab>* prefabs; std::size_t least; };
+    const List lists[] = {
+        {"MonstersPrefabs", &hub.MonstersPrefabs, 1},
+        {"UniqPrefabs", &hub.UniqPrefabs, 2},
+        {"BossPrefabs", &hub.BossPrefabs, 1},
+        {"RaidPrefabs", &hub.RaidPrefabs, 1},
+    };
+    for (const List& l : lists) {
+        std::size_t named = 0;
+        for (const Prefab& p : *l.prefabs)
+            if (p) ++named;
+        if (named < l.least)
+            throw SceneError(hub.world().ActiveScene() + ".json: object " + hub.gameObject().name() + ": field " +
+                             l.field + ": needs at least " + std::to_string(l.least) + " monster template" +
+                             (l.least > 1 ? "s" : "") + ", has " + std::to_string(named));
+    }
+}
+
 void HealthHelper::Describe(TypeBuilder<HealthHelper>& t) {
     t.field("Armor", &HealthHelper::Armor)
         .field("ArmorCompensation", &HealthHelper::ArmorCompensation)

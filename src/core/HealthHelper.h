@@ -59,6 +59,10 @@ public:
 
     bool IsBoss() const;  // tagged "miniBoss"
 
+    // The battle hub's monster lists must each name a template, the unique list at least two.
+    // Throws SceneError naming the scene file, the hub's object and the field.
+    static void CheckTemplateLists(const GameHelper& hub);
+
 private:
     void DeathRoutine();
     void FirstTimeRewards(double stage);
