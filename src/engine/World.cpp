@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unordered_set>
 
@@ -426,7 +427,12 @@ void World::Frame(double dt) {
     time_ += dt;
     ++frames_;
     Impl& im = *impl_;
-    im.inFrame = true;
+    struct InFrame {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    };
+    std::optional<InFrame> inFrame(std::in_place, im.inFrame);
 
     DispatchInput(*this, im.input);
     Lifecycle::RunStarts(*this);
@@ -441,7 +447,7 @@ void World::Frame(double dt) {
     Lifecycle::RunUpdates(*this);
     Lifecycle::RunRoutines(*this);
     services_.analytics.PumpCallbacks();
-    im.inFrame = false;
+    inFrame.reset();
     Lifecycle::EndFrame(*this);
 }
 
@@ -558,7 +564,13 @@ void Lifecycle::LoadNow(World& w, std::shared_ptr<const SceneDef> def) {
     im.activeDef = def;
     im.activeScene = def->name;
     if (std::find(im.keptDefs.begin(), im.keptDefs.end(), def) == im.keptDefs.end()) im.keptDefs.push_back(def);
-    BuildScene(w, *def);
+    try {
+        BuildScene(w, *def);
+    } catch (...) {
+        im.activeDef.reset();
+        im.activeScene.clear();
+        throw;
+    }
     for (auto& op : ops) {
         op->progress = 0.9f;
         op->isDone = true;

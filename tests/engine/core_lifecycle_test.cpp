@@ -442,6 +442,18 @@ TEST_F(Core, SceneChangeStopsTheOutgoingSceneAtOnce) {
     EXPECT_EQ(Take(), (Log{"Other.Start", "Hub.Update", "Other.Update"}));
 }
 
+TEST_F(Core, ImmediateLoadInsideAFrameKeepsTheFramesObjectsUntilItsEnd) {
+    w->LoadSceneNow("core_first");
+    gHooks["First.Update"] = [&](Component& c) {
+        if (c.world().frameCount() == 1) c.world().LoadSceneNow("core_second");
+    };
+    w->Frame(kFrame);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "Second.Update"), 0);
+    EXPECT_EQ(w->ActiveScene(), "core_second");
+    w->Frame(kFrame);
+    EXPECT_EQ(gLog.back(), "Other.Update");
+}
+
 TEST_F(Core, ReloadTellsTheSceneAndRebuildsIt) {
     w->LoadSceneNow("core_first");
     CoreProbe* old = P("First");
