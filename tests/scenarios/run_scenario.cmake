@@ -4,9 +4,14 @@ set(args)
 if(first MATCHES "^# args: (.*)$")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
-get_filename_component(dir ${SCRIPT} DIRECTORY)
+# Each script runs in a fresh folder of its own, so files it writes (a --store, a screenshot)
+# never land in the source tree.
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(work ${WORKDIR}/${name})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
 execute_process(COMMAND ${RUNNER} ${args} ${SCRIPT}
-  WORKING_DIRECTORY ${dir}
+  WORKING_DIRECTORY ${work}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(want_rc 0)
 if(EXISTS ${EXPECTED}.rc)
