@@ -23,9 +23,9 @@ struct Screen {
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
         window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE);
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        // Accelerated renderers queue work, so their frames cannot be timed from here.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) std::abort();
-        SDL_RenderSetLogicalSize(renderer, 1080, 1920);
     }
     static Screen& Get() {
         static Screen s;

@@ -8,10 +8,11 @@ int main(int, char**) {
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                           SDL_WINDOW_RESIZABLE);
     if (!window) return 2;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    Uint32 flags = SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE) ? SDL_RENDERER_PRESENTVSYNC
+                                                                                  : SDL_RENDERER_SOFTWARE;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return 2;
-    SDL_RenderSetLogicalSize(renderer, 1080, 1920);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {}
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

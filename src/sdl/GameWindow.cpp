@@ -42,7 +42,6 @@ struct GameWindow::Impl {
 
 std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& log, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
         return nullptr;
@@ -56,13 +55,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
         *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
         return nullptr;
     }
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    // Asked not to accelerate (offscreen runs), draw in software into the window's own pixels.
+    Uint32 flags = SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE) ? SDL_RENDERER_PRESENTVSYNC
+                                                                                  : SDL_RENDERER_SOFTWARE;
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(impl->renderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
     if (TTF_Init() != 0) {
         *error = std::string("cannot start font rendering (") + TTF_GetError() + ")";
         return nullptr;
@@ -89,6 +90,9 @@ void GameWindow::Run(World& world, int quitAfterFrames) {
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
     for (;;) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(impl_->window, &ww, &wh);
+        impl_->input.SetWindowSize(static_cast<float>(ww), static_cast<float>(wh));
         bool quit = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

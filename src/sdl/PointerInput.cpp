@@ -4,9 +4,19 @@
 
 namespace td::sdl {
 
-namespace {
-Vec2 FromFinger(const SDL_TouchFingerEvent& f) { return {f.x * kCanvasWidth, f.y * kCanvasHeight}; }
-}  // namespace
+void PointerInput::SetWindowSize(float width, float height) {
+    width_ = width;
+    height_ = height;
+    view_ = Viewport::Fit(width, height);
+}
+
+Vec2 PointerInput::Mouse(int x, int y) const {
+    return view_.ToCanvas({static_cast<float>(x), static_cast<float>(y)});
+}
+
+Vec2 PointerInput::Finger(const SDL_TouchFingerEvent& f) const {
+    return view_.ToCanvas({f.x * width_, f.y * height_});
+}
 
 bool PointerInput::Handle(const SDL_Event& e, World& world) {
     switch (e.type) {
@@ -14,14 +24,14 @@ bool PointerInput::Handle(const SDL_Event& e, World& world) {
     case SDL_MOUSEBUTTONUP: {
         // Touches also arrive as synthesized mouse events; the finger events carry them.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-        Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        Vec2 p = Mouse(e.button.x, e.button.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) world.PointerDown(0, p);
         else world.PointerUp(0, p);
         return true;
     }
     case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-            world.PointerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            world.PointerMove(0, Mouse(e.motion.x, e.motion.y));
         return true;
     case SDL_FINGERDOWN: {
         int id = 1;
@@ -31,16 +41,16 @@ bool PointerInput::Handle(const SDL_Event& e, World& world) {
                 if (used == id) { taken = true; ++id; break; }
         }
         fingers_[e.tfinger.fingerId] = id;
-        world.PointerDown(id, FromFinger(e.tfinger));
+        world.PointerDown(id, Finger(e.tfinger));
         return true;
     }
     case SDL_FINGERMOTION:
         if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end())
-            world.PointerMove(it->second, FromFinger(e.tfinger));
+            world.PointerMove(it->second, Finger(e.tfinger));
         return true;
     case SDL_FINGERUP:
         if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end()) {
-            world.PointerUp(it->second, FromFinger(e.tfinger));
+            world.PointerUp(it->second, Finger(e.tfinger));
             fingers_.erase(it);
         }
         return true;

@@ -1,7 +1,9 @@
 #pragma once
 // Mouse and touch events become the world's pointers: the mouse is pointer 0, each finger
-// gets the smallest free id from 1. Positions arrive in canvas units: SDL already maps mouse
-// coordinates to the renderer's logical size and finger coordinates to its logical viewport.
+// gets the smallest free id from 1. Window positions become canvas units through the same
+// letterboxed fit the renderer draws with.
+#include "sdl/Renderer.h"
+
 #include <SDL.h>
 
 #include <map>
@@ -14,9 +16,16 @@ class PointerInput {
 public:
     // Returns whether the event was a pointer event (handled or deliberately ignored).
     bool Handle(const SDL_Event& e, World& world);
+    // The window's size in the units of mouse events (points); fingers are fractions of it.
+    void SetWindowSize(float width, float height);
     int fingersDown() const { return static_cast<int>(fingers_.size()); }
 
 private:
+    Vec2 Mouse(int x, int y) const;
+    Vec2 Finger(const SDL_TouchFingerEvent& f) const;
+
+    float width_ = kCanvasWidth, height_ = kCanvasHeight;
+    Viewport view_;
     std::map<SDL_FingerID, int> fingers_;
 };
 

@@ -18,7 +18,7 @@ SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_
     return e;
 }
 
-// Finger positions are normalized to the canvas (SDL maps them to the logical viewport).
+// Finger positions are fractions of the window, here of a window as large as the canvas.
 SDL_Event Finger(Uint32 type, SDL_FingerID id, float canvasX, float canvasY) {
     SDL_Event e{};
     e.type = type;
@@ -93,6 +93,27 @@ TEST_F(PointerInputTest, FingersLandAtTheirCanvasPositions) {
         EXPECT_EQ(clicks[0], t.left) << t.x << "," << t.y;
         EXPECT_EQ(clicks[1], t.right) << t.x << "," << t.y;
     }
+}
+
+TEST_F(PointerInputTest, WindowPositionsScaleIntoTheLetterboxedCanvas) {
+    const struct { const char* what; float w, h; int x, y; int left, right; } cases[] = {
+        {"half-size window", 540, 960, 537, 198, 0, 1},   // canvas 1074, 396
+        {"half-size window, below", 540, 960, 537, 202, 0, 0},
+        {"wide window with bars", 1000, 960, 232, 100, 1, 0},  // canvas x 4
+        {"in the left bar", 1000, 960, 228, 100, 0, 0},
+        {"tall window with bars", 540, 1160, 10, 102, 1, 0},   // canvas y 4
+    };
+    for (const auto& c : cases) {
+        input.SetWindowSize(c.w, c.h);
+        clicks[0] = clicks[1] = 0;
+        Feed({Mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y), Mouse(SDL_MOUSEBUTTONUP, c.x, c.y)});
+        EXPECT_EQ(clicks[0], c.left) << c.what;
+        EXPECT_EQ(clicks[1], c.right) << c.what;
+    }
+    input.SetWindowSize(540, 960);
+    clicks[0] = clicks[1] = 0;
+    Feed({Finger(SDL_FINGERDOWN, 4, 1075, 395), Finger(SDL_FINGERUP, 4, 1075, 395)});
+    EXPECT_EQ(clicks[1], 1) << "fingers are fractions of the window";
 }
 
 TEST_F(PointerInputTest, OtherEventsAreLeftToTheWindow) {
