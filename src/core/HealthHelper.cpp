@@ -16,11 +16,17 @@ constexpr double kDeathWait = 0.04;
 }
 
 void HealthHelper::Start() {
-    _achivHelper = FindSingle<AchivHelper>();
-    _upButtonHelper = FindSingle<UpButtonHelper>();
+    // The hub already holds the scene's single instances of most collaborators: a monster
+    // starts on every kill, and each whole-scene lookup costs.
     _gameHelper = FindSingle<GameHelper>();
-    _invHelper = FindSingle<InvHelper>();
-    _tutorialMain = FindSingle<TutorialMain>();
+    if (_gameHelper) {
+        _upButtonHelper = _gameHelper->_upButtonHelper;
+        _invHelper = _gameHelper->_invhelper;
+        _tutorialMain = _gameHelper->_tutorial;
+    } else {
+        _invHelper = FindSingle<InvHelper>();
+    }
+    _achivHelper = FindSingle<AchivHelper>();
     _analytics = FindSingle<AnalyticsScript>();
 
     _chance = services().random.Range(1, 100);
