@@ -4,6 +4,8 @@
 // effects and the coin. Templates: "Mob" (10 health, armor 1), "Tough" (100 health), the
 // uniques "Rare1"/"Rare2", the boss "Boss" (50 health), the raid monster "Raider", and a
 // "Hero" object only where a test adds it; "Golden" has living gold.
+#include "spine_fixture.h"
+
 #include "core/ClickShower.h"
 #include "core/GameHelper.h"
 #include "core/HealthHelper.h"
@@ -14,9 +16,6 @@
 #include "rewards/AchivHelper.h"
 #include "shell/TutorialMain.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,44 +102,16 @@ inline std::string FightScene(const std::string& moreObjects = {}) {
 })";
 }
 
-class FightTest : public ::testing::Test {
+// The battle hub's test fixture with this scene in place of the hub's own.
+class FightTest : public spine::SpineTest {
 protected:
-    TestServices ts;
-    std::unique_ptr<World> world = std::make_unique<World>(ts.services);
-    std::vector<std::shared_ptr<const SceneDef>> defs;
-
-    Prefs& prefs() { return ts.services.prefs; }
-
     // The first monster is a plain "Mob" with crit roll 50 unless draws say otherwise.
     void Load(const std::string& moreObjects = {}, std::initializer_list<int> draws = {50, 0, 50}) {
         ts.random.PushInts(draws);
-        defs.push_back(ParseScene(FightScene(moreObjects), "fight-fixture.json", ts.services.dataDir + "/scenes"));
-        world->LoadSceneNow(*defs.back());
-        world->StartPending();
+        LoadJson(FightScene(moreObjects));
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1.0 / 60);
-    }
-    void Wait(double seconds) {
-        const double until = world->time() + seconds - 1e-9;
-        while (world->time() < until) world->Frame(1.0 / 60);
-    }
-
-    GameHelper& hub() { return *world->FindSingle<GameHelper>(); }
-    InvHelper& inv() { return *world->FindSingle<InvHelper>(); }
     AchivHelper& achiv() { return *world->FindSingle<AchivHelper>(); }
-    TutorialMain& tutorial() { return *world->FindSingle<TutorialMain>(); }
-    HealthHelper* Monster() { return world->FindSingle<HealthHelper>(); }
     std::vector<HealthHelper*> Monsters() { return world->FindAll<HealthHelper>(); }
-    std::string TextOf(const std::string& name) {
-        GameObject* obj = world->Find(name);
-        Text* t = obj ? obj->GetComponent<Text>() : nullptr;
-        return t ? t->text : "<missing " + name + ">";
-    }
-    bool Shown(const std::string& name) {
-        GameObject* obj = world->Find(name);
-        return obj && obj->activeSelf();
-    }
     // A tap on the monster's collider as the engine delivers it.
     void Tap(HealthHelper& m) { m.gameObject().GetComponent<HitHelper>()->OnTap(Pointer{0, {540, 960}}); }
     // Spawns the next monster with the given draws queued first and starts it.

@@ -24,9 +24,7 @@ TEST_F(TutorialTest, CreationHidesTheUpgradeItemsAndBackCursors) {
         ASSERT_NE(at, std::string::npos) << name;
         scene.replace(at, from.size(), std::string(R"("name": ")") + name + R"(", "rect": [0, 0, 10, 10])");
     }
-    defs.push_back(ParseScene(scene, "tutorial.json"));
-    world->LoadSceneNow(*defs.back());
-    world->StartPending();
+    LoadJson(scene);
     EXPECT_FALSE(Shown("UpCursor"));
     EXPECT_FALSE(Shown("ArtCursor"));
     EXPECT_FALSE(Shown("BackCursor"));
