@@ -133,7 +133,9 @@ TEST_F(SpineTest, SaveBodiesRunOnLeavingButNotOnReload) {
         hub().PlayerGold = 321;
         c.act(*world, hub());
         EXPECT_EQ(prefs().HasKey("PlayerGold"), c.saved);
-        if (c.saved) EXPECT_EQ(prefs().GetString("PlayerGold"), "321");
+        if (c.saved) {
+            EXPECT_EQ(prefs().GetString("PlayerGold"), "321");
+        }
     }
 }
 
