@@ -109,7 +109,13 @@ public:
         ParseFile(text, file);
         auto def = std::make_shared<SceneDef>();
         def->objects = std::move(objects_);
-        Link(*def);
+        try {
+            Link(*def);
+        } catch (...) {
+            // A template caught inside itself would otherwise keep itself alive.
+            for (auto& t : templates_) Unlink(t->root);
+            throw;
+        }
         return def;
     }
 
@@ -343,6 +349,11 @@ private:
             CheckRefs(t->root, inner);
         }
         for (auto& t : templates_) def.templates.push_back(t);
+    }
+
+    static void Unlink(ObjectDef& d) {
+        d.templ.reset();
+        for (auto& c : d.children) Unlink(c);
     }
 
     void LinkObject(ObjectDef& d) {
