@@ -56,6 +56,14 @@ void BuyToggle::PseudoButtonRaznicaTransitionFromGold() {
         if (row && _gameHelper->PlayerGold > row->ButtonPrice) row->PseudoButtonRaznica();
 }
 
+void BuyToggle::CheckRows() const {
+    for (UpgradeRow* row : Rows()) {
+        if (!row) continue;
+        const std::string fault = row->ConfigFault();
+        if (!fault.empty()) throw SceneError("scene " + world().ActiveScene() + ": object " + row->gameObject().name() + ": " + fault);
+    }
+}
+
 void BuyToggle::ResetToX1() {
     _gameHelper = FindSingle<GameHelper>();
     ToggleCount = 1;
@@ -80,6 +88,7 @@ template <class T> void BuyToggle::DescribeToggle(TypeBuilder<T>& t) {
 void Toggler::Start() {
     ResetToX1();
     _upButtonHelper = FindSingle<UpButtonHelper>();
+    CheckRows();
 }
 
 std::vector<UpgradeRow*> Toggler::Rows() const { return {_upButtonHelper}; }
@@ -94,6 +103,7 @@ void TogglerItems::Start() {
         GameObject* row = world().Find("UpButtonItem " + std::to_string(n));
         _upButtonItems[n - 1] = row ? row->GetComponent<UpButtonItems>() : nullptr;
     }
+    CheckRows();
 }
 
 std::vector<UpgradeRow*> TogglerItems::Rows() const {

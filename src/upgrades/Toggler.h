@@ -37,6 +37,7 @@ protected:
     virtual std::vector<UpgradeRow*> Rows() const = 0;
     void Choose(ToggleState state);  // a choice of the panel: set it, close the panel
     void ResetToX1();                // every scene start begins in x1
+    void CheckRows() const;          // the rows' prices and periods are usable, or SceneError
     void ShowX1();
     void ShowPreview();
 };

@@ -83,7 +83,7 @@ void UpgradeRow::UpClickx100() { BuyLevels(100); }
 void UpgradeRow::UpClickMax() { BuyLevels(-1); }
 
 void UpgradeRow::BuyLevels(int attempts) {
-    if (attempts < 0) {
+    if (attempts < 0 && ButtonBasePrice >= 1) {
         while (_gameHelper->PlayerGold >= ButtonPrice) {
             LevelStep();
             ButtonRaznicaPriXpokupkah();
@@ -196,6 +196,7 @@ void UpgradeRow::TotalDamageOFSingleButtonShower() {
 }
 
 void UpgradeRow::ProggressBarXUpdate() {
+    if (!(ProggressBarMax > 0)) return;  // unconfigured: the fold would never end
     while (ProggressBar >= ProggressBarMax) {
         ProggressBar -= ProggressBarMax;
         ExpMult += 1;
@@ -272,6 +273,13 @@ void UpgradeRow::LoadAndReplay() {
 
     ButtonRaznica();
     PseudoButtonRaznica();
+}
+
+std::string UpgradeRow::ConfigFault() const {
+    if (!(ButtonBasePrice >= 1)) return "field ButtonBasePrice: must be at least 1";
+    if (!(ProggressBarMax > 0)) return "field ProggressBarMax: must be positive";
+    if (!(BaseExp > 0)) return "field BaseExp: must be positive";
+    return {};
 }
 
 void UpgradeRow::LookUpHubs() {

@@ -77,6 +77,9 @@ public:
     virtual std::string CountKey() const = 0;
     virtual std::string ExpKey() const = 0;
 
+    // What is wrong with the row's scene values ("field ButtonBasePrice: ..."), or empty.
+    std::string ConfigFault() const;
+
     // Fields and methods both kinds register.
     template <class T> static void DescribeRow(TypeBuilder<T>& t);
 
