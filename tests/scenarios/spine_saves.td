@@ -1,26 +1,29 @@
 # Gold every 10 s, the inventory every 15 s, and the save bodies on pause and on leaving.
+# Gold starts at its cap so that the kills of the hero's bullets cannot move it; deleting the
+# key shows each write.
+set-pref PlayerGold string 1e250
 load battle
-call GameHelper.TakeSkillGold 50
+delete-pref PlayerGold
 wait 9.9
 print pref PlayerGold
 wait 0.2
 print pref PlayerGold
-call GameHelper.TakeSkillGold 25
-print pref PlayerGold
 print pref Crystals
 wait 5
 print pref Crystals
+delete-pref PlayerGold
+delete-pref Crystals
 pause
 print pref PlayerGold
+print pref Crystals
 resume
-call GameHelper.TakeSkillGold 25
+delete-pref PlayerGold
 press MenuButton
 print pref PlayerGold
-wait 5
+wait 1
 load battle
-print field GameHelper.PlayerGold
+delete-pref PlayerGold
 call GameHelper.StopSaves
-call GameHelper.TakeSkillGold 1000
 wait 11
 pause
 print pref PlayerGold
