@@ -168,6 +168,8 @@ void DispatchInput(World& world, InputState& input) {
     std::vector<PointerEvent> events;
     events.swap(input.queued);
     for (const PointerEvent& e : events) {
+        // A press that asked for a scene change ends input to the outgoing scene.
+        if (world.SceneChangePending()) break;
         // Fingers and the mouse alike move the pointer the game reads (touch screens have
         // no pointer 0).
         input.primaryPosition = e.position;
