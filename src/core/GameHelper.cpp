@@ -1,5 +1,7 @@
 #include "core/GameHelper.h"
 
+#include "core/HealthHelper.h"
+
 #include "core/ClickShower.h"
 #include "core/HeroHelper.h"
 #include "core/StartOrder.h"
@@ -46,6 +48,8 @@ void OverrideSorting(Canvas* c) {
 // --- Creation and start-up -------------------------------------------------------------------
 
 void GameHelper::Awake() {
+    // A hub that spawns monsters needs its template lists; broken scene data stops the load.
+    if (StartPosition) HealthHelper::CheckTemplateLists(*this);
     LookUpCollaborators();
     LoadLevelProgress();
     LoadGold();

@@ -199,6 +199,9 @@ public:
     void WaitExp();
     void SaveExp();
     void GrunkKiller();
+    // The gold save's body: "PlayerGold" = the gold's text, at once (a purchase stores the gold
+    // it cost together with the levels it bought).
+    void WriteGold();
     // Stops the save routines and keeps their bodies from running on leave, quit or pause:
     // prestige and the save wipe call it so their deletions stand.
     void StopSaves();
@@ -245,6 +248,9 @@ public:
     // --- Damage.
     void HeroDamageMath();
 
+    // --- Prestige: the souls a restart would pay now, into PrestigeReward.
+    void PrestigeCalc();
+
     // --- Bosses and stages.
     static double StageMultiplier(double count);  // 1.55^Count below 140, else 1.15^(Count+300)
     void BossSpawnPanel();
@@ -275,7 +281,6 @@ private:
     void ReapplyRunningPotions();
     void FillPools();
     void ApplyTutorialGates();
-    void WriteGold();
     void WriteExp();
     void SpawnAt(const Prefab& prefab);
     void UpgradePanelRefresh();

@@ -113,11 +113,17 @@ void AchivHelper::CountBossKill() {
 void AchivHelper::CountPrestige() {
     Prefs& prefs = services().prefs;
     Raise(*this, Raiser::Prestige);
-    for (const Counter& c : kCounters) {
+    for (const Counter& c : kCounters)
         if (c.by == Raiser::Prestige) prefs.SetInt(c.key, this->*c.field);
-        // The scene reloads next: a dungeon counter short of its cap starts again from 0.
-        if (c.by == Raiser::Dungeon && this->*c.field < c.cap) prefs.DeleteKey(c.key);
-    }
+}
+
+void AchivHelper::ForgetUnfinishedDungeons() {
+    Prefs& prefs = services().prefs;
+    for (const Counter& c : kCounters)
+        if (c.by == Raiser::Dungeon && this->*c.field < c.cap) {
+            prefs.DeleteKey(c.key);
+            this->*c.field = 0;
+        }
 }
 
 void AchivHelper::Describe(TypeBuilder<AchivHelper>& t) {

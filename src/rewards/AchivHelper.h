@@ -57,8 +57,10 @@ public:
     void CountTap(bool crit);
     void CountKill();
     void CountBossKill();
-    // Prestige counters +1 and written at once; dungeon keys below their caps deleted.
+    // Prestige counters +1 and written at once.
     void CountPrestige();
+    // After a prestige: a dungeon counter short of its cap starts again from 0 (its key goes).
+    void ForgetUnfinishedDungeons();
 
     static void Describe(TypeBuilder<AchivHelper>& t);
 };

@@ -23,8 +23,8 @@ void SetFill(Image* bar, double fraction) {
     if (bar) bar->fillAmount = static_cast<float>(fraction);
 }
 
-void SetText(Text* t, std::string s) {
-    if (t) t->SetText(std::move(s));
+void SetText(Text* t, const std::string& s) {
+    if (t) t->SetText(s);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void UpgradeRow::UpClick() {
         UpClickMax();
     }
     // The levels are stored at once; store the gold they cost with them.
-    if (ButtonPriceCount != before) services().prefs.SetString("PlayerGold", GeneralText(_gameHelper->PlayerGold));
+    if (ButtonPriceCount != before) _gameHelper->WriteGold();
     AfterPurchase();
 }
 

@@ -104,12 +104,15 @@ TEST_F(AchivTest, PrestigeWritesItsCountersAndRestartsUnfinishedDungeons) {
     AchivHelper& a = Load();
     a.AchivDungeon10 = 10;
     a.AchivDungeon100 = 7;
-    a.SaveAchiv();
     a.CountPrestige();
     EXPECT_EQ(ts.services.prefs.Int("AchivPrestige1"), 1);
     EXPECT_EQ(ts.services.prefs.Int("AchivPrestige300"), 1);
+    a.SaveAchiv();
+    a.ForgetUnfinishedDungeons();
     EXPECT_EQ(ts.services.prefs.Int("AchivDungeon10"), 10);
+    EXPECT_EQ(a.AchivDungeon10, 10);
     EXPECT_FALSE(ts.services.prefs.HasKey("AchivDungeon100"));
+    EXPECT_EQ(a.AchivDungeon100, 0) << "restarted in memory too";
     EXPECT_FALSE(ts.services.prefs.HasKey("AchivDungeon2000"));
 }
 
