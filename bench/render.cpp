@@ -14,18 +14,18 @@
 
 namespace {
 
+// The game's window as an offscreen run draws it: software frames in the window's pixels.
 struct Screen {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* pixels = nullptr;
 
     Screen() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
         window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE);
-        // Accelerated renderers queue work, so their frames cannot be timed from here.
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) std::abort();
+        pixels = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (!pixels) std::abort();
     }
     static Screen& Get() {
         static Screen s;
@@ -63,11 +63,10 @@ struct BusyScene {
 };
 
 void BM_EmptyFrame(benchmark::State& state) {
-    SDL_Renderer* r = Screen::Get().renderer;
+    Screen& screen = Screen::Get();
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_RenderPresent(r);
+        SDL_FillRect(screen.pixels, nullptr, SDL_MapRGB(screen.pixels->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(screen.window);
     }
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
@@ -77,7 +76,7 @@ void BM_SceneFrame(benchmark::State& state) {
     Screen& screen = Screen::Get();
     BusyScene scene;
     std::string error;
-    auto renderer = td::sdl::Renderer::Create(screen.renderer, scene.ts.services.assetsDir, scene.ts.log, &error);
+    auto renderer = td::sdl::Renderer::Create(screen.pixels, scene.ts.services.assetsDir, scene.ts.log, &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
@@ -87,7 +86,7 @@ void BM_SceneFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < changing; ++i) scene.texts[i]->SetText(td::Pattern(++n, "0") + " Gold");
         renderer->Draw(scene.world);
-        SDL_RenderPresent(screen.renderer);
+        SDL_UpdateWindowSurface(screen.window);
     }
     state.counters["text_renders_per_frame"] =
         static_cast<double>(renderer->textRenders()) / static_cast<double>(state.iterations());

@@ -33,6 +33,17 @@ struct GameWindow::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
+    void Present(World& world) {
+        if (renderer) {
+            drawer->Draw(world);
+            SDL_RenderPresent(renderer);
+        } else if (SDL_Surface* s = SDL_GetWindowSurface(window)) {  // a new one after a resize
+            drawer->SetTarget(s);
+            drawer->Draw(world);
+            SDL_UpdateWindowSurface(window);
+        }
+    }
+
     void SetPaused(World& world, bool p) {
         if (p == paused) return;
         paused = p;
@@ -55,12 +66,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
         *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
         return nullptr;
     }
-    // Asked not to accelerate (offscreen runs), draw in software into the window's own pixels.
-    Uint32 flags = SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE) ? SDL_RENDERER_PRESENTVSYNC
-                                                                                  : SDL_RENDERER_SOFTWARE;
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
-    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl->renderer) {
+    // Asked not to accelerate (offscreen runs), or without a GPU renderer, the frame is drawn
+    // in software straight into the window's own pixels.
+    if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer && !SDL_GetWindowSurface(impl->window)) {
         *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
@@ -70,7 +80,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
     }
     impl->ttf = true;
     std::string why;
-    impl->drawer = Renderer::Create(impl->renderer, assetsDir, log, &why);
+    impl->drawer = impl->renderer ? Renderer::Create(impl->renderer, assetsDir, log, &why)
+                                  : Renderer::Create(SDL_GetWindowSurface(impl->window), assetsDir, log, &why);
     if (!impl->drawer) {
         *error = why + "; the game ships DejaVu Sans in assets/fonts";
         return nullptr;
@@ -82,7 +93,7 @@ GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GameWindow::~GameWindow() = default;
 
 void GameWindow::AttachAudio(World& world) {
-    if (auto audio = MixerAudio::Open(impl_->assetsDir, *impl_->log)) world.SetAudio(std::move(audio));
+    world.SetAudio(std::make_unique<MixerAudio>(impl_->assetsDir, *impl_->log));
 }
 
 void GameWindow::Run(World& world, int quitAfterFrames) {
@@ -114,8 +125,7 @@ void GameWindow::Run(World& world, int quitAfterFrames) {
         world.Frame(static_cast<double>(start - last) / freq);
         last = start;
         if (world.QuitRequested()) break;
-        impl_->drawer->Draw(world);
-        SDL_RenderPresent(impl_->renderer);
+        impl_->Present(world);
         if (quitAfterFrames > 0 && ++frames >= quitAfterFrames) break;
 
         // Sleep away what is left of the frame instead of spinning (vsync may already have).

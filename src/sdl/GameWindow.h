@@ -18,7 +18,7 @@ public:
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    // Installs sound through SDL_mixer when an audio device opens; else the world stays silent.
+    // Installs sound through SDL_mixer; without an audio device the world plays on silent.
     void AttachAudio(World& world);
     // Runs frames until the window closes, the game asks to quit or quitAfterFrames frames
     // (0: no limit) have been shown; then World::Quit(). Scene faults propagate as SceneError.

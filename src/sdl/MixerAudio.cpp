@@ -10,23 +10,29 @@
 
 namespace td::sdl {
 
-std::unique_ptr<MixerAudio> MixerAudio::Open(const std::string& assetsDir, Log& log) {
+bool MixerAudio::EnsureDevice() {
+    if (state_ != Device::Untried) return state_ == Device::Open;
+    state_ = Device::Missing;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.Write(std::string("no audio: ") + SDL_GetError());
-        return nullptr;
+        log_.Write(std::string("no audio, running silent: ") + SDL_GetError());
+        return false;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log.Write(std::string("no audio device: ") + Mix_GetError());
+    // 512 frames: about 12 ms of latency between a tap and its sound.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
+        log_.Write(std::string("no audio device, running silent: ") + Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
     Mix_AllocateChannels(32);
-    return std::unique_ptr<MixerAudio>(new MixerAudio(assetsDir, log));
+    Mix_MasterVolume(paused() ? 0 : MIX_MAX_VOLUME);
+    state_ = Device::Open;
+    return true;
 }
 
 MixerAudio::~MixerAudio() {
+    if (state_ != Device::Open) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
@@ -49,6 +55,7 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
 
 void MixerAudio::PlayClip(const std::string& clip, bool loop, float volume) {
     AudioSystem::PlayClip(clip, loop, volume);
+    if (!EnsureDevice()) return;
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return;
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -59,6 +66,7 @@ void MixerAudio::PlayClip(const std::string& clip, bool loop, float volume) {
 
 void MixerAudio::StopClip(const std::string& clip) {
     AudioSystem::StopClip(clip);
+    if (state_ != Device::Open) return;
     for (auto it = channels_.begin(); it != channels_.end();) {
         if (it->second == clip) {
             Mix_HaltChannel(it->first);
@@ -71,7 +79,7 @@ void MixerAudio::StopClip(const std::string& clip) {
 
 void MixerAudio::SetPaused(bool p) {
     AudioSystem::SetPaused(p);
-    Mix_MasterVolume(p ? 0 : MIX_MAX_VOLUME);
+    if (state_ == Device::Open) Mix_MasterVolume(p ? 0 : MIX_MAX_VOLUME);
 }
 
 }  // namespace td::sdl

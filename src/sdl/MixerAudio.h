@@ -1,5 +1,7 @@
 #pragma once
-// Sound through SDL_mixer: clips are assets/sounds/NAME.wav or .ogg, loaded once.
+// Sound through SDL_mixer: clips are assets/sounds/NAME.wav or .ogg, loaded once. The device
+// opens at the first clip played, so a scene without sound never waits on one (closing an audio
+// device takes tens of milliseconds); when it cannot open, the game runs on silent.
 #include "engine/Media.h"
 
 #include <memory>
@@ -15,8 +17,7 @@ namespace sdl {
 
 class MixerAudio : public AudioSystem {
 public:
-    // Opens the audio device; null when there is none (the game then runs silent).
-    static std::unique_ptr<MixerAudio> Open(const std::string& assetsDir, Log& log);
+    MixerAudio(std::string assetsDir, Log& log) : assetsDir_(std::move(assetsDir)), log_(log) {}
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -26,10 +27,14 @@ public:
     // Silences every channel without stopping it, so sources stay "playing".
     void SetPaused(bool p) override;
 
+    // Whether a device is open (false before the first clip and when none could be opened).
+    bool deviceOpen() const { return state_ == Device::Open; }
+
 private:
-    MixerAudio(std::string assetsDir, Log& log) : assetsDir_(std::move(assetsDir)), log_(log) {}
+    bool EnsureDevice();
     Mix_Chunk* Chunk(const std::string& clip);
 
+    enum class Device { Untried, Open, Missing } state_ = Device::Untried;
     std::string assetsDir_;
     Log& log_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: missing, logged once

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <set>
 
@@ -58,17 +59,14 @@ std::set<std::string>& LoggedMissing() {
     return paths;
 }
 
-SDL_Texture* MakePlaceholder(SDL_Renderer* r) {
+SDL_Surface* MakePlaceholder() {
     constexpr int n = 8;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     auto* px = static_cast<Uint32*>(s->pixels);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) px[y * (s->pitch / 4) + x] = ((x / 2 + y / 2) % 2) ? 0xff000000u : 0xffff00ffu;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    SDL_FreeSurface(s);
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    return t;
+    return s;
 }
 
 Uint32* Row(SDL_Surface* s, int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
@@ -98,6 +96,66 @@ SDL_Surface* Halve(SDL_Surface* src) {
     return out;
 }
 
+// Turns an image clockwise by degrees about its centre (nearest pixel) into its bounding box.
+SDL_Surface* Turn(SDL_Surface* src, double degrees, int* dx, int* dy) {
+    double rad = degrees * 3.14159265358979323846 / 180.0, c = std::cos(rad), s = std::sin(rad);
+    int w = src->w, h = src->h;
+    int W = static_cast<int>(std::ceil(std::fabs(w * c) + std::fabs(h * s)));
+    int H = static_cast<int>(std::ceil(std::fabs(w * s) + std::fabs(h * c)));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int Y = 0; Y < H; ++Y) {
+        Uint32* row = Row(out, Y);
+        double oy = Y + 0.5 - H / 2.0;
+        for (int X = 0; X < W; ++X) {
+            double ox = X + 0.5 - W / 2.0;
+            int sx = static_cast<int>(std::floor(ox * c + oy * s + w / 2.0));
+            int sy = static_cast<int>(std::floor(-ox * s + oy * c + h / 2.0));
+            row[X] = (sx >= 0 && sy >= 0 && sx < w && sy < h) ? Row(src, sy)[sx] : 0;
+        }
+    }
+    *dx = (w - W) / 2;
+    *dy = (h - H) / 2;
+    return out;
+}
+
+// Paints a rect of a 32-bit surface with one pixel value. SDL_FillRect runs about ten times
+// slower than the C library's wide fill here, and the background clear is a whole frame.
+void PaintRect(SDL_Surface* s, SDL_Rect r, Uint32 pixel) {
+    SDL_Rect bounds{0, 0, s->w, s->h}, clip;
+    if (!SDL_IntersectRect(&r, &bounds, &clip)) return;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        Uint32* row = Row(s, y) + clip.x;
+        if constexpr (sizeof(wchar_t) == sizeof(Uint32))
+            std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(pixel), static_cast<size_t>(clip.w));
+        else
+            std::fill_n(row, clip.w, pixel);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// Blends a colour over a rect of a 32-bit surface with 8-bit channels.
+void BlendFill(SDL_Surface* s, SDL_Rect r, SDL_Color c) {
+    SDL_Rect bounds{0, 0, s->w, s->h}, clip;
+    if (!SDL_IntersectRect(&r, &bounds, &clip)) return;
+    const SDL_PixelFormat* f = s->format;
+    const Uint32 a = c.a, ia = 255 - a;
+    const Uint32 cr = c.r * a, cg = c.g * a, cb = c.b * a;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        Uint32* row = Row(s, y);
+        for (int x = clip.x; x < clip.x + clip.w; ++x) {
+            Uint32 p = row[x];
+            Uint32 r8 = ((p >> f->Rshift) & 0xff) * ia + cr, g8 = ((p >> f->Gshift) & 0xff) * ia + cg;
+            Uint32 b8 = ((p >> f->Bshift) & 0xff) * ia + cb;
+            row[x] = (p & f->Amask) | (((r8 + 127) / 255) << f->Rshift) | (((g8 + 127) / 255) << f->Gshift) |
+                     (((b8 + 127) / 255) << f->Bshift);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
 }  // namespace
 
 Viewport Viewport::Fit(float width, float height) {
@@ -111,36 +169,126 @@ Viewport Viewport::Fit(float width, float height) {
 
 std::unique_ptr<Renderer> Renderer::Create(SDL_Renderer* renderer, const std::string& assetsDir,
                                            Log& log, std::string* error, const std::string& cjkFont) {
-    std::unique_ptr<Renderer> out(new Renderer(renderer, assetsDir, log, cjkFont));
-    std::string latin = assetsDir + "/" + kLatinFont;
+    return Finish(std::unique_ptr<Renderer>(new Renderer(renderer, nullptr, assetsDir, log, cjkFont)), error);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(SDL_Surface* target, const std::string& assetsDir,
+                                           Log& log, std::string* error, const std::string& cjkFont) {
+    return Finish(std::unique_ptr<Renderer>(new Renderer(nullptr, target, assetsDir, log, cjkFont)), error);
+}
+
+std::unique_ptr<Renderer> Renderer::Finish(std::unique_ptr<Renderer> out, std::string* error) {
+    std::string latin = out->assetsDir_ + "/" + kLatinFont;
     TTF_Font* probe = TTF_OpenFont(latin.c_str(), 36);
     if (!probe) {
         if (error) *error = "cannot open the font " + latin + " (" + TTF_GetError() + ")";
         return nullptr;
     }
     out->fonts_[{latin, 0, 36}] = probe;
-    out->placeholder_ = MakePlaceholder(renderer);
-    SDL_RendererInfo info{};
-    out->software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_Surface* checks = MakePlaceholder()) {
+        out->placeholder_ = out->Upload(checks, false);
+        if (out->placeholder_.texture) SDL_SetTextureScaleMode(out->placeholder_.texture, SDL_ScaleModeNearest);
+    }
     return out;
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string cjkFont)
-    : r_(renderer), assetsDir_(std::move(assetsDir)), cjkFont_(std::move(cjkFont)), log_(log) {}
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, std::string assetsDir, Log& log,
+                   std::string cjkFont)
+    : r_(renderer), surface_(surface), assetsDir_(std::move(assetsDir)), cjkFont_(std::move(cjkFont)), log_(log) {}
 
 Renderer::~Renderer() {
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     for (auto& [path, src] : sprites_) {
-        if (src.texture) SDL_DestroyTexture(src.texture);
+        Release(src.pixmap);
         for (SDL_Surface* s : src.levels) SDL_FreeSurface(s);
     }
-    for (auto& [key, b] : baked_)
-        if (b.texture) SDL_DestroyTexture(b.texture);
-    for (auto& [text, entry] : texts_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    if (placeholder_) SDL_DestroyTexture(placeholder_);
+    for (auto& [key, b] : baked_) Release(b.pixmap);
+    for (auto& [text, entry] : texts_) Release(entry.pixmap);
+    Release(placeholder_);
 }
+
+// --- Target primitives.
+
+Renderer::Pixmap Renderer::Upload(SDL_Surface* argb, bool blended) {
+    Pixmap p;
+    if (!argb) return p;
+    p.w = argb->w;
+    p.h = argb->h;
+    if (r_) {
+        p.texture = SDL_CreateTextureFromSurface(r_, argb);
+        if (p.texture) {
+            SDL_SetTextureBlendMode(p.texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        }
+        SDL_FreeSurface(argb);
+    } else {
+        SDL_SetSurfaceBlendMode(argb, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        if (blended) SDL_SetSurfaceRLE(argb, 1);
+        p.surface = argb;
+    }
+    return p;
+}
+
+void Renderer::Release(Pixmap& p) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.surface) SDL_FreeSurface(p.surface);
+    p = {};
+}
+
+void Renderer::OutputSize(int* w, int* h) const {
+    *w = *h = 0;
+    if (r_) SDL_GetRendererOutputSize(r_, w, h);
+    else if (surface_) *w = surface_->w, *h = surface_->h;
+}
+
+void Renderer::Clear(SDL_Color c) {
+    if (r_) {
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, 255);
+        SDL_RenderClear(r_);
+    } else {
+        Fill({0, 0, surface_->w, surface_->h}, {c.r, c.g, c.b, 255});
+    }
+}
+
+void Renderer::Fill(SDL_Rect r, SDL_Color c) {
+    if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    if (r_) {
+        SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(r_, &r);
+        return;
+    }
+    const bool wide = surface_->format->BytesPerPixel == 4;
+    if (c.a == 255) {
+        Uint32 pixel = SDL_MapRGBA(surface_->format, c.r, c.g, c.b, 255);
+        if (wide) PaintRect(surface_, r, pixel);
+        else SDL_FillRect(surface_, &r, pixel);
+    } else if (wide) {
+        BlendFill(surface_, r, c);
+    } else if (SDL_Surface* dot = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        *static_cast<Uint32*>(dot->pixels) = (Uint32(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b;
+        SDL_SetSurfaceBlendMode(dot, SDL_BLENDMODE_BLEND);
+        SDL_BlitScaled(dot, nullptr, surface_, &r);
+        SDL_FreeSurface(dot);
+    }
+}
+
+void Renderer::Copy(const Pixmap& p, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod, double angle,
+                    SDL_RendererFlip flip) {
+    if (r_ && p.texture) {
+        SDL_SetTextureColorMod(p.texture, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(p.texture, mod.a);
+        if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopy(r_, p.texture, &src, &dst);
+        else SDL_RenderCopyEx(r_, p.texture, &src, &dst, angle, nullptr, flip);
+    } else if (surface_ && p.surface) {
+        SDL_Rect s = src, d = dst;  // the blits clip these in place
+        if (s.w == d.w && s.h == d.h) SDL_BlitSurface(p.surface, &s, surface_, &d);
+        else SDL_BlitScaled(p.surface, &s, surface_, &d);
+    }
+}
+
+// --- Drawing.
 
 SDL_Rect Renderer::ToOutput(float x, float y, float w, float h) const {
     // Edges are rounded, not sizes, so rects that touch on the canvas touch on screen.
@@ -152,27 +300,22 @@ SDL_Rect Renderer::ToOutput(float x, float y, float w, float h) const {
 }
 
 void Renderer::Draw(World& world) {
+    if (!r_ && !surface_) return;
     language_ = world.services().loc.Language();
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    OutputSize(&ow, &oh);
     view_ = Viewport::Fit(static_cast<float>(ow), static_cast<float>(oh));
 
     // One pass paints the camera's background; the letterbox bars, if any, are then blacked.
     Color bg{0, 0, 0, 1};
     if (Camera* cam = world.mainCamera()) bg = cam->background;
-    SDL_Color b = ToSdl(bg);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
-    SDL_RenderClear(r_);
+    Clear(ToSdl(bg));
     SDL_Rect all = ToOutput(0, 0, kCanvasWidth, kCanvasHeight);
-    SDL_Rect bars[4] = {{0, 0, ow, all.y}, {0, all.y + all.h, ow, oh - all.y - all.h},
-                        {0, 0, all.x, oh}, {all.x + all.w, 0, ow - all.x - all.w, oh}};
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r_, &bar);
+    const SDL_Rect bars[4] = {{0, 0, ow, all.y}, {0, all.y + all.h, ow, oh - all.y - all.h},
+                              {0, 0, all.x, oh}, {all.x + all.w, 0, ow - all.x - all.w, oh}};
+    for (const SDL_Rect& bar : bars) Fill(bar, {0, 0, 0, 255});
 
     DrawSprites(world);
-
     for (Canvas* c : world.SortedCanvases()) {
         if (!CanvasVisible(*c) || NestedWithoutOwnSorting(*c)) continue;
         DrawCanvasTree(c->gameObject(), c->gameObject());
@@ -207,37 +350,33 @@ void Renderer::DrawSprites(World& world) {
 void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                           double angle, SDL_RendererFlip flip) {
     if (dst.w <= 0 || dst.h <= 0) return;
-    const SpriteSource* src = Sprite(path);
-    if (!src->texture) {
-        if (placeholder_) SDL_RenderCopy(r_, placeholder_, nullptr, &dst);
+    const SpriteSource& src = Sprite(path);
+    if (!src.found) {
+        Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst);
         return;
     }
-    SDL_Color c = ToSdl(tint);
-    SDL_Texture* tex = src->texture;
-    if (software_ && !src->levels.empty()) {
-        // Baked at the drawn size with tint and mirroring: the frame copies it unscaled.
-        if (SDL_Texture* baked = Bake(*src, dst.w, dst.h, c, flip)) {
-            tex = baked;
-            flip = SDL_FLIP_NONE;
-            c = {255, 255, 255, 255};
+    SDL_Color mod = ToSdl(tint);
+    Pixmap pm = src.pixmap;
+    if (surface_) {
+        const Baked* b = Bake(src, dst.w, dst.h, mod, flip, angle);
+        if (!b || !b->pixmap) return;
+        pm = b->pixmap;
+        if (angle != 0) {
+            Copy(pm, {0, 0, pm.w, pm.h}, {dst.x + b->dx, dst.y + b->dy, pm.w, pm.h});
+            return;
         }
+        mod = {255, 255, 255, 255};
+        flip = SDL_FLIP_NONE;
     }
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-
     float fx = Frac(offset.x), fy = Frac(-offset.y);
     if (fx == 0 && fy == 0) {
-        SDL_Rect s{0, 0, tw, th};
-        SDL_Rect d = dst;
+        SDL_Rect s{0, 0, pm.w, pm.h}, d = dst;
         if (fill < 1) {
-            s.w = static_cast<int>(std::lround(tw * fill));
+            s.w = static_cast<int>(std::lround(pm.w * fill));
             d.w = static_cast<int>(std::lround(dst.w * fill));
             if (s.w <= 0 || d.w <= 0) return;
         }
-        if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopy(r_, tex, &s, &d);
-        else SDL_RenderCopyEx(r_, tex, &s, &d, angle, nullptr, flip);
+        Copy(pm, s, d, mod, angle, flip);
         return;
     }
     // A scrolled texture wraps: up to four pieces, each a part of the texture.
@@ -249,17 +388,15 @@ void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, flo
         out[1] = {0, shift, first, size - first};
     };
     Span xs[2], ys[2];
-    spans(fx, tw, dst.w, xs);
-    spans(fy, th, dst.h, ys);
+    spans(fx, pm.w, dst.w, xs);
+    spans(fy, pm.h, dst.h, ys);
     for (const Span& x : xs) {
         if (x.len <= 0 || x.size <= 0) continue;
         for (const Span& y : ys) {
             if (y.len <= 0 || y.size <= 0) continue;
-            SDL_Rect s{x.src, y.src, x.len, y.len};
             int px = (flip & SDL_FLIP_HORIZONTAL) ? dst.w - x.at - x.size : x.at;
             int py = (flip & SDL_FLIP_VERTICAL) ? dst.h - y.at - y.size : y.at;
-            SDL_Rect d{dst.x + px, dst.y + py, x.size, y.size};
-            SDL_RenderCopyEx(r_, tex, &s, &d, 0, nullptr, flip);
+            Copy(pm, {x.src, y.src, x.len, y.len}, {dst.x + px, dst.y + py, x.size, y.size}, mod, 0, flip);
         }
     }
 }
@@ -282,15 +419,10 @@ void Renderer::DrawImage(const Image& image) {
     float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (!rt || fill <= 0 || image.color.a <= 0) return;
     Rect r = rt->ScreenRect();
-    if (!image.sprite.empty()) {
+    if (!image.sprite.empty())
         DrawSprite(image.sprite, image.color, ToOutput(r.x, r.y, r.w, r.h), fill, {}, 0, SDL_FLIP_NONE);
-        return;
-    }
-    SDL_Rect dst = ToOutput(r.x, r.y, r.w * fill, r.h);
-    SDL_Color c = ToSdl(image.color);
-    SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(r_, &dst);
+    else
+        Fill(ToOutput(r.x, r.y, r.w * fill, r.h), ToSdl(image.color));
 }
 
 void Renderer::DrawText(const Text& text) {
@@ -312,22 +444,14 @@ void Renderer::DrawText(const Text& text) {
     if (!font) return;
 
     // The text field is compared too: code may write it without SetText.
-    bool stale = !e.texture || e.version != text.version() || e.size != size || e.wrap != wrap ||
+    bool stale = !e.pixmap || e.version != text.version() || e.size != size || e.wrap != wrap ||
                  e.align != align || e.font != fontId || e.text != text.text ||
                  std::memcmp(&e.color, &color, sizeof color) != 0;
     if (stale) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        e.texture = nullptr;
+        Release(e.pixmap);
         TTF_SetFontWrappedAlign(font, align);
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), color, static_cast<Uint32>(wrap));
+        e.pixmap = Upload(TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), color, static_cast<Uint32>(wrap)), true);
         ++textRenders_;
-        if (s) {
-            e.texture = SDL_CreateTextureFromSurface(r_, s);
-            if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-            e.w = s->w;
-            e.h = s->h;
-            SDL_FreeSurface(s);
-        }
         e.version = text.version();
         e.text = text.text;
         e.size = size;
@@ -336,18 +460,17 @@ void Renderer::DrawText(const Text& text) {
         e.font = fontId;
         e.color = color;
     }
-    if (!e.texture) return;
+    if (!e.pixmap) return;
     int x = r.x;
-    if (align == TTF_WRAPPED_ALIGN_CENTER) x = r.x + (r.w - e.w) / 2;
-    else if (align == TTF_WRAPPED_ALIGN_RIGHT) x = r.x + r.w - e.w;
-    SDL_Rect dst{x, r.y + (r.h - e.h) / 2, e.w, e.h};
-    SDL_RenderCopy(r_, e.texture, nullptr, &dst);
+    if (align == TTF_WRAPPED_ALIGN_CENTER) x = r.x + (r.w - e.pixmap.w) / 2;
+    else if (align == TTF_WRAPPED_ALIGN_RIGHT) x = r.x + r.w - e.pixmap.w;
+    Copy(e.pixmap, {0, 0, e.pixmap.w, e.pixmap.h}, {x, r.y + (r.h - e.pixmap.h) / 2, e.pixmap.w, e.pixmap.h});
 }
 
 void Renderer::DropUnseen() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second.seen) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Release(it->second.pixmap);
             it = texts_.erase(it);
         } else {
             it->second.seen = false;
@@ -356,7 +479,7 @@ void Renderer::DropUnseen() {
     }
     for (auto it = baked_.begin(); it != baked_.end();) {
         if (!it->second.seen) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Release(it->second.pixmap);
             it = baked_.erase(it);
         } else {
             it->second.seen = false;
@@ -365,8 +488,8 @@ void Renderer::DropUnseen() {
     }
 }
 
-const Renderer::SpriteSource* Renderer::Sprite(const std::string& path) {
-    if (auto it = sprites_.find(path); it != sprites_.end()) return &it->second;
+const Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     SpriteSource src;
     for (const char* ext : {".svg", ".png"}) {
         std::string file = assetsDir_ + "/sprites/" + path + ext;
@@ -375,9 +498,8 @@ const Renderer::SpriteSource* Renderer::Sprite(const std::string& path) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(loaded);
         if (!argb) continue;
-        src.texture = SDL_CreateTextureFromSurface(r_, argb);
-        if (src.texture) SDL_SetTextureBlendMode(src.texture, SDL_BLENDMODE_BLEND);
-        if (software_) {
+        src.found = true;
+        if (surface_) {
             src.levels.push_back(argb);
             while (src.levels.back()->w > 8 && src.levels.back()->h > 8) {
                 SDL_Surface* half = Halve(src.levels.back());
@@ -385,26 +507,30 @@ const Renderer::SpriteSource* Renderer::Sprite(const std::string& path) {
                 src.levels.push_back(half);
             }
         } else {
-            SDL_FreeSurface(argb);
+            src.pixmap = Upload(argb, true);
         }
         break;
     }
-    if (!src.texture && LoggedMissing().insert(path).second) log_.Write("missing sprite: " + path);
-    return &sprites_.emplace(path, std::move(src)).first->second;
+    if (!src.found && LoggedMissing().insert(path).second) log_.Write("missing sprite: " + path);
+    return sprites_.emplace(path, std::move(src)).first->second;
 }
 
-SDL_Texture* Renderer::Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip) {
+const Renderer::Baked* Renderer::Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle) {
+    if (src.levels.empty()) return nullptr;
+    int tenths = static_cast<int>(std::lround(std::fmod(angle, 360.0) * 10));
+    if (tenths < 0) tenths += 3600;
     uint32_t rgba = (uint32_t(tint.r) << 24) | (uint32_t(tint.g) << 16) | (uint32_t(tint.b) << 8) | tint.a;
-    auto [it, fresh] = baked_.try_emplace(BakeKey{&src, w, h, rgba, flip});
-    it->second.seen = true;
-    if (!fresh) return it->second.texture;
+    auto [it, fresh] = baked_.try_emplace(BakeKey{&src, w, h, rgba, flip, tenths});
+    Baked& b = it->second;
+    b.seen = true;
+    if (!fresh) return &b;
 
     // The smallest level still at least as large, so the stretch never shrinks by more than half.
     SDL_Surface* level = src.levels.front();
     for (SDL_Surface* l : src.levels)
         if (l->w >= w && l->h >= h) level = l;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
+    if (!out) return &b;
     if (SDL_SoftStretchLinear(level, nullptr, out, nullptr) != 0) {
         SDL_SetSurfaceBlendMode(level, SDL_BLENDMODE_NONE);
         SDL_BlitScaled(level, nullptr, out, nullptr);
@@ -415,20 +541,23 @@ SDL_Texture* Renderer::Bake(const SpriteSource& src, int w, int h, SDL_Color tin
         for (int x = 0; x < w; ++x) {
             Uint32 p = row[x];
             Uint32 a = (p >> 24) * tint.a / 255, r = ((p >> 16) & 0xff) * tint.r / 255;
-            Uint32 g = ((p >> 8) & 0xff) * tint.g / 255, b = (p & 0xff) * tint.b / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            Uint32 g = ((p >> 8) & 0xff) * tint.g / 255, bl = (p & 0xff) * tint.b / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
             opaque = opaque && a == 255;
         }
         if (flip & SDL_FLIP_HORIZONTAL) std::reverse(row, row + w);
     }
     if (flip & SDL_FLIP_VERTICAL)
         for (int y = 0; y < h / 2; ++y) std::swap_ranges(Row(out, y), Row(out, y) + w, Row(out, h - 1 - y));
-    it->second.texture = SDL_CreateTextureFromSurface(r_, out);
-    SDL_FreeSurface(out);
-    // Fully opaque pixels copy without blending, which a software renderer does far faster.
-    if (it->second.texture)
-        SDL_SetTextureBlendMode(it->second.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return it->second.texture;
+    if (tenths != 0) {
+        SDL_Surface* turned = Turn(out, tenths / 10.0, &b.dx, &b.dy);
+        SDL_FreeSurface(out);
+        out = turned;
+        opaque = false;
+    }
+    // Fully opaque pixels copy without blending, which is far faster in software.
+    b.pixmap = Upload(out, !opaque);
+    return &b;
 }
 
 TTF_Font* Renderer::Font(int size, std::string* fontId) {

@@ -1,9 +1,12 @@
 #pragma once
-// Draws a World into an SDL_Renderer: the camera's background, world sprites through the main
-// camera, then the enabled canvases. The 1080 x 1920 canvas is fitted into the output,
-// letterboxed, and everything is drawn at output resolution: texts are rasterised at their
-// on-screen size, and on a software renderer sprites are kept pre-scaled and pre-tinted, so
-// each frame is plain unscaled copies.
+// Draws a World: the camera's background, world sprites through the main camera, then the
+// enabled canvases. The 1080 x 1920 canvas is fitted into the output, letterboxed, and drawn
+// at output resolution (texts are rasterised at their on-screen size).
+//
+// Two targets: an SDL_Renderer (a GPU-backed window), or a plain SDL_Surface (offscreen runs,
+// screenshots, machines without acceleration). On a surface every frame is unscaled copies:
+// sprites are kept pre-scaled, pre-tinted and pre-turned, and blended pixmaps are run-length
+// encoded so transparent pixels cost nothing.
 #include "engine/Math.h"
 
 #include <SDL.h>
@@ -38,26 +41,40 @@ struct Viewport {
 
 class Renderer {
 public:
-    // Fails with a message when the Latin font (assetsDir/fonts/DejaVuSans.ttf) cannot be opened.
-    // TTF_Init must have run. cjkFont may name a missing file: Latin glyphs are used then.
+    // Both fail with a message when the Latin font (assetsDir/fonts/DejaVuSans.ttf) cannot be
+    // opened. TTF_Init must have run. cjkFont may name a missing file: Latin glyphs are used then.
     static std::unique_ptr<Renderer> Create(SDL_Renderer* renderer, const std::string& assetsDir,
+                                            Log& log, std::string* error,
+                                            const std::string& cjkFont = kCjkFont);
+    // Draws into target (32-bit pixels), which the caller owns; SetTarget replaces it.
+    static std::unique_ptr<Renderer> Create(SDL_Surface* target, const std::string& assetsDir,
                                             Log& log, std::string* error,
                                             const std::string& cjkFont = kCjkFont);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    void SetTarget(SDL_Surface* target) { surface_ = target; }
+    // Draws the frame; presenting it is the caller's (SDL_RenderPresent, SDL_UpdateWindowSurface).
     void Draw(World& world);
 
-    // How many times a text was rendered into a texture (texts re-render only on change).
+    // How many times a text was rendered into a pixmap (texts re-render only on change).
     uint64_t textRenders() const { return textRenders_; }
 
 private:
-    Renderer(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string cjkFont);
+    Renderer(SDL_Renderer* renderer, SDL_Surface* surface, std::string assetsDir, Log& log,
+             std::string cjkFont);
+    static std::unique_ptr<Renderer> Finish(std::unique_ptr<Renderer> r, std::string* error);
 
-    struct TextEntry {
+    // Pixels ready to copy: a texture on a renderer, a surface on a surface target.
+    struct Pixmap {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
         int w = 0, h = 0;
+        explicit operator bool() const { return texture || surface; }
+    };
+    struct TextEntry {
+        Pixmap pixmap;
         uint64_t version = 0;
         std::string text, font;
         int size = 0, wrap = 0, align = 0;
@@ -69,50 +86,62 @@ private:
         int index = 0, size = 0;
         friend auto operator<=>(const FontKey&, const FontKey&) = default;
     };
-    // A loaded sprite: its texture, and for software baking its pixels halved level by level.
+    // A loaded sprite: a texture on a renderer; on a surface, its pixels halved level by level.
     struct SpriteSource {
-        SDL_Texture* texture = nullptr;
+        Pixmap pixmap;
         std::vector<SDL_Surface*> levels;
+        bool found = false;
     };
     struct BakeKey {
         const SpriteSource* source;
         int w, h;
         uint32_t rgba;
-        int flip;
+        int flip, tenthsOfDegree;
         friend bool operator<(const BakeKey& a, const BakeKey& b) {
-            return std::tie(a.source, a.w, a.h, a.rgba, a.flip) < std::tie(b.source, b.w, b.h, b.rgba, b.flip);
+            return std::tie(a.source, a.w, a.h, a.rgba, a.flip, a.tenthsOfDegree) <
+                   std::tie(b.source, b.w, b.h, b.rgba, b.flip, b.tenthsOfDegree);
         }
     };
     struct Baked {
-        SDL_Texture* texture = nullptr;
+        Pixmap pixmap;
+        int dx = 0, dy = 0;  // where a turned bake sits relative to the unturned rect
         bool seen = false;
     };
+
+    // The two targets' primitives.
+    Pixmap Upload(SDL_Surface* argb, bool blended);  // takes the surface
+    void Release(Pixmap& p);
+    void Clear(SDL_Color c);
+    void Fill(SDL_Rect r, SDL_Color c);
+    void Copy(const Pixmap& p, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod = {255, 255, 255, 255},
+              double angle = 0, SDL_RendererFlip flip = SDL_FLIP_NONE);
+    void OutputSize(int* w, int* h) const;
 
     SDL_Rect ToOutput(float x, float y, float w, float h) const;
     void DrawSprites(World& world);
     void DrawCanvasTree(const GameObject& obj, const GameObject& canvasRoot);
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
-    // Draws a sprite tinted into dst (output pixels), optionally clipped to a fill from the
-    // left, scrolled (wrapping), turned and mirrored.
+    // A sprite tinted into dst (output pixels), optionally clipped to a fill from the left,
+    // scrolled (wrapping), turned and mirrored.
     void DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                     double angle, SDL_RendererFlip flip);
-    const SpriteSource* Sprite(const std::string& path);
-    SDL_Texture* Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip);
+    const SpriteSource& Sprite(const std::string& path);
+    const Baked* Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle);
     TTF_Font* Font(int size, std::string* fontId);
     void DropUnseen();
 
-    SDL_Renderer* r_;
+    SDL_Renderer* r_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
     std::string assetsDir_, cjkFont_;
     Log& log_;
-    bool software_ = false;
     Viewport view_;
     std::string language_;
     std::map<FontKey, TTF_Font*> fonts_;
-    std::unordered_map<std::string, SpriteSource> sprites_;  // no texture: missing
+    std::unordered_map<std::string, SpriteSource> sprites_;
     std::map<BakeKey, Baked> baked_;
     std::unordered_map<const Text*, TextEntry> texts_;
-    SDL_Texture* placeholder_ = nullptr;
+    Pixmap placeholder_;
     uint64_t textRenders_ = 0;
 };
 

@@ -16,22 +16,15 @@ bool RenderScreenshot(World& world, const std::string& path, std::string* error)
     struct TtfGuard { ~TtfGuard() { TTF_Quit(); } } ttf;
 
     const int w = static_cast<int>(kCanvasWidth), h = static_cast<int>(kCanvasHeight);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return fail(SDL_GetError());
-    SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surface);
-    if (!sw) {
-        SDL_FreeSurface(surface);
-        return fail(SDL_GetError());
-    }
     std::string why;
     bool ok = false;
-    if (auto renderer = Renderer::Create(sw, world.services().assetsDir, world.services().log, &why)) {
+    if (auto renderer = Renderer::Create(surface, world.services().assetsDir, world.services().log, &why)) {
         renderer->Draw(world);
-        SDL_RenderFlush(sw);
         ok = IMG_SavePNG(surface, path.c_str()) == 0;
         if (!ok) why = IMG_GetError();
     }
-    SDL_DestroyRenderer(sw);
     SDL_FreeSurface(surface);
     return ok ? true : fail(why);
 }

@@ -30,7 +30,9 @@ void WriteHalvesPng(const std::string& file) {
     SDL_FreeSurface(s);
 }
 
-class RendererTest : public ::testing::Test {
+// Each case runs on both targets: an SDL_Renderer (here a software one over the surface, standing
+// in for a GPU) and the surface itself.
+class RendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_EQ(TTF_Init(), 0);
@@ -40,10 +42,14 @@ protected:
         WriteHalvesPng(assets / "sprites/test/halves.png");
         ts.services.assetsDir = assets.path().string();
 
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
-        sw = SDL_CreateSoftwareRenderer(surface);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
         std::string error;
-        renderer = td::sdl::Renderer::Create(sw, ts.services.assetsDir, ts.log, &error);
+        if (GetParam()) {
+            sw = SDL_CreateSoftwareRenderer(surface);
+            renderer = td::sdl::Renderer::Create(sw, ts.services.assetsDir, ts.log, &error);
+        } else {
+            renderer = td::sdl::Renderer::Create(surface, ts.services.assetsDir, ts.log, &error);
+        }
         ASSERT_NE(renderer, nullptr) << error;
 
         auto* cam = world.Create("Main Camera")->AddComponent<td::Camera>();
@@ -83,7 +89,7 @@ protected:
     }
     void Draw() {
         renderer->Draw(world);
-        SDL_RenderFlush(sw);
+        if (sw) SDL_RenderFlush(sw);
     }
     Rgb At(int x, int y) { return pixels::At(surface, x, y); }
 
@@ -95,7 +101,7 @@ protected:
     std::unique_ptr<td::sdl::Renderer> renderer;
 };
 
-TEST_F(RendererTest, CanvasesDrawInSortOrderAboveWorldSprites) {
+TEST_P(RendererTest, CanvasesDrawInSortOrderAboveWorldSprites) {
     AddSprite("ui/square", kBlue);
     td::Canvas* top = AddCanvas(5);
     td::Canvas* low = AddCanvas(1);
@@ -115,15 +121,18 @@ TEST_F(RendererTest, CanvasesDrawInSortOrderAboveWorldSprites) {
     EXPECT_TRUE(pixels::Near(At(550, 950), {0, 0, 255})) << "an inactive canvas object draws nothing";
 }
 
-TEST_F(RendererTest, ImagesFillFromTheLeftTintAndFallBackToChecks) {
+TEST_P(RendererTest, ImagesFillFromTheLeftTintAndFallBackToChecks) {
     td::Canvas* c = AddCanvas(0);
     td::Image* bar = AddImage(&c->gameObject(), {0, 0, 400, 100}, kGreen);
     bar->fillAmount = 0.25f;
     AddImage(&c->gameObject(), {0, 200, 100, 100}, kBlue, "ui/square");     // SVG, tinted
     AddImage(&c->gameObject(), {200, 200, 200, 100}, {1, 1, 1, 1}, "test/halves");  // PNG
-    AddImage(&c->gameObject(), {0, 400, 100, 100}, kGreen, "test/nowhere");
+    // Missing paths are logged once per process, so each target gets its own.
+    const std::string missing = GetParam() ? "test/nowhere-renderer" : "test/nowhere-surface";
+    AddImage(&c->gameObject(), {0, 400, 100, 100}, kGreen, missing);
     td::GameObject* parent = AddUi(&c->gameObject(), {500, 500, 0, 0});
     AddImage(parent, {10, 10, 50, 50}, kRed);  // rects compose through parents
+    AddImage(&c->gameObject(), {600, 0, 100, 100}, {1, 1, 1, 0.5f});
 
     Draw();
     Draw();
@@ -135,6 +144,7 @@ TEST_F(RendererTest, ImagesFillFromTheLeftTintAndFallBackToChecks) {
         {"png right half", 350, 250, {0, 0, 255}},
         {"nested rect", 530, 530, {255, 0, 0}},
         {"outside the nested rect", 505, 505, {0, 0, 0}},
+        {"half-transparent white over black", 650, 50, {128, 128, 128}},
     };
     for (const auto& s : spots)
         EXPECT_TRUE(pixels::Near(At(s.x, s.y), s.expected)) << s.what << ": " << At(s.x, s.y);
@@ -142,12 +152,12 @@ TEST_F(RendererTest, ImagesFillFromTheLeftTintAndFallBackToChecks) {
     for (int x = 0; x < 100; x += 5) magenta |= pixels::Near(At(x, 450), {255, 0, 255});
     EXPECT_TRUE(magenta) << "missing sprite drawn as magenta checks, not tinted";
     EXPECT_EQ(std::count_if(ts.log.lines.begin(), ts.log.lines.end(),
-                            [](const std::string& l) { return l.find("test/nowhere") != std::string::npos; }),
+                            [&](const std::string& l) { return l.find(missing) != std::string::npos; }),
               1)
         << "one log line per missing path";
 }
 
-TEST_F(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
+TEST_P(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
     struct Case {
         const char* what;
         std::function<void(td::SpriteRenderer&)> setup;
@@ -176,6 +186,15 @@ TEST_F(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
         world.Frame(0);
     }
 
+    // An eighth turn about z stands the square on a corner.
+    td::SpriteRenderer* diamond = AddSprite("ui/square", kGreen);
+    diamond->gameObject().localEulerAngles.z = 45;
+    Draw();
+    EXPECT_TRUE(pixels::Near(At(540, 700), {0, 255, 0}, 40)) << "top corner: " << At(540, 700);
+    EXPECT_TRUE(pixels::Near(At(360, 780), {0, 0, 0})) << "square's old corner: " << At(360, 780);
+    world.Destroy(&diamond->gameObject());
+    world.Frame(0);
+
     td::SpriteRenderer* back = AddSprite("ui/square", kGreen);
     back->sortingOrder = 2;
     AddSprite("ui/square", kBlue);
@@ -183,7 +202,7 @@ TEST_F(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
     EXPECT_TRUE(pixels::Near(At(540, 960), {0, 255, 0})) << "higher sorting order drawn last";
 }
 
-TEST_F(RendererTest, TextsRenderIntoTexturesOnlyWhenTheyChange) {
+TEST_P(RendererTest, TextsRenderIntoTexturesOnlyWhenTheyChange) {
     td::Canvas* c = AddCanvas(0);
     td::GameObject* holder = AddUi(&c->gameObject(), {0, 0, 600, 100});
     auto* text = holder->AddComponent<td::Text>();
@@ -218,6 +237,9 @@ TEST_F(RendererTest, TextsRenderIntoTexturesOnlyWhenTheyChange) {
         for (int y = 30; y < 70 && !inked; ++y) inked = pixels::Near(At(x, y), {255, 255, 0}, 40);
     EXPECT_TRUE(inked) << "left-aligned yellow text drawn near the left edge";
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, RendererTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Renderer" : "Surface"; });
 
 TEST(RendererFonts, MissingLatinFontIsAnErrorNamingTheFile) {
     ASSERT_EQ(TTF_Init(), 0);
