@@ -1,6 +1,9 @@
 # Gold every 10 s, the inventory every 15 s, and the save bodies on pause and on leaving.
 # Gold starts at its cap so that the kills of the hero's bullets cannot move it; deleting the
 # key shows each write.
+# The tutorial would cover the menu button at this much gold: its steps are done already.
+set-pref FirstUp string 1
+set-pref FirstArt string 1
 set-pref PlayerGold string 1e250
 load battle
 delete-pref PlayerGold

@@ -63,7 +63,7 @@ print text DamageText
 print text PlayerGoldUI
 print pref HeroUpCount
 print pref PlayerGold
-# Past 50 gold the tutorial points at the tap row until it is bought.
+# Past 50 gold the tutorial covers all but the upgrade panel until the tap row is bought.
 tap @HealthHelper
 wait 0.2
 tap @HealthHelper
