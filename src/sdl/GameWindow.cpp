@@ -57,6 +57,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
         *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
         return nullptr;
     }
+    // SDL falls back to its invisible drivers when it finds no display; only a run that asked
+    // for one of them by name should get an invisible window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && SDL_strcasestr(asked, driver.c_str()))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        *error = std::string("no display found; ") + kOffscreenHint;
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->assetsDir = assetsDir;
     impl->log = &log;

@@ -25,7 +25,8 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the game with the offscreen drivers (overridable) and collects its exit status and stderr.
+// Runs the game with the offscreen drivers (overridable; an empty value removes a variable) and
+// collects its exit status and stderr.
 Outcome RunGame(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
     std::map<std::string, std::string> vars{{"SDL_VIDEODRIVER", "offscreen"},
                                            {"SDL_AUDIODRIVER", "dummy"},
@@ -36,7 +37,8 @@ Outcome RunGame(const std::vector<std::string>& args, std::map<std::string, std:
         std::string kv = *e;
         if (!vars.count(kv.substr(0, kv.find('=')))) envText.push_back(kv);
     }
-    for (auto& [k, v] : vars) envText.push_back(k + "=" + v);
+    for (auto& [k, v] : vars)
+        if (!v.empty()) envText.push_back(k + "=" + v);
 
     TempDir errDir;
     std::string errFile = errDir / "stderr.txt";
@@ -112,7 +114,9 @@ TEST_F(WindowTest, FaultsStopWithAMessageAndStatusTwo) {
         std::map<std::string, std::string> env;
         const char* says;
     } cases[] = {
-        {"no display", {}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"},
+        {"no video driver", {}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"},
+        {"no display, none asked for", {}, {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"},
         {"no font", {"--assets", home.path().string()}, {}, "DejaVuSans.ttf"},
         {"bad scene data", {"--scene", "bad"}, {}, "bad.json"},
         {"missing scene", {"--scene", "nowhere"}, {}, "nowhere"},
