@@ -18,6 +18,12 @@ namespace {
 
 using pixels::Rgb;
 
+td::RunnerOptions DemoOptions() {
+    td::RunnerOptions o;
+    o.dataDir = TAPDELVE_TESTS_DIR "/data";
+    return o;
+}
+
 // The scene runs in the runner, as scenario scripts drive scenes.
 class EngineDemo : public ::testing::Test {
 protected:
@@ -37,7 +43,7 @@ protected:
     }
 
     TempDir dir;
-    td::Runner runner{{.dataDir = TAPDELVE_TESTS_DIR "/data"}};
+    td::Runner runner{DemoOptions()};
     demo::DemoBoard* board = nullptr;
 };
 
