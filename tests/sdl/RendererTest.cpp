@@ -38,6 +38,7 @@ protected:
         ASSERT_EQ(TTF_Init(), 0);
         fs::create_directories(assets.path() / "fonts");
         fs::copy_file(TAPDELVE_ROOT "/assets/fonts/DejaVuSans.ttf", assets / "fonts/DejaVuSans.ttf");
+        fs::copy_file(TAPDELVE_ROOT "/assets/fonts/DejaVuSans.ttf", CjkStandIn());
         fs::copy(TAPDELVE_ROOT "/assets/sprites", assets / "sprites", fs::copy_options::recursive);
         WriteHalvesPng(assets / "sprites/test/halves.png");
         ts.services.assetsDir = assets.path().string();
@@ -46,9 +47,9 @@ protected:
         std::string error;
         if (GetParam()) {
             sw = SDL_CreateSoftwareRenderer(surface);
-            renderer = td::sdl::Renderer::Create(sw, ts.services.assetsDir, ts.log, &error);
+            renderer = td::sdl::Renderer::Create(sw, ts.services.assetsDir, ts.log, &error, CjkStandIn());
         } else {
-            renderer = td::sdl::Renderer::Create(surface, ts.services.assetsDir, ts.log, &error);
+            renderer = td::sdl::Renderer::Create(surface, ts.services.assetsDir, ts.log, &error, CjkStandIn());
         }
         ASSERT_NE(renderer, nullptr) << error;
 
@@ -62,6 +63,10 @@ protected:
         if (surface) SDL_FreeSurface(surface);
         TTF_Quit();
     }
+
+    // A one-face font file standing in for the CJK collection: Japanese (face 0) opens it,
+    // Korean (face 1) does not and falls back to the Latin font.
+    std::string CjkStandIn() { return assets / "fonts/cjk-stand-in.ttf"; }
 
     td::Canvas* AddCanvas(int order) {
         auto* c = world.Create("Canvas")->AddComponent<td::Canvas>();
@@ -223,9 +228,12 @@ TEST_P(RendererTest, TextsRenderIntoTexturesOnlyWhenTheyChange) {
         {"new size", [&] { text->fontSize = 48; }, 4},
         {"new alignment", [&] { text->alignment = "left"; }, 5},
         {"another language with the same font", [&] { ts.loc.SetLanguage("Russian"); }, 5},
-        {"text field written directly", [&] { text->text = "Gold 3"; }, 6},
-        {"hidden", [&] { holder->SetActive(false); }, 6},
-        {"shown again", [&] { holder->SetActive(true); }, 7},
+        {"Japanese takes the CJK font", [&] { ts.loc.SetLanguage("Japanese"); }, 6},
+        {"Korean face missing: back to Latin", [&] { ts.loc.SetLanguage("Korean"); }, 7},
+        {"English, the same Latin font", [&] { ts.loc.SetLanguage("English"); }, 7},
+        {"text field written directly", [&] { text->text = "Gold 3"; }, 8},
+        {"hidden", [&] { holder->SetActive(false); }, 8},
+        {"shown again", [&] { holder->SetActive(true); }, 9},
     };
     for (const Step& s : steps) {
         s.change();
