@@ -444,7 +444,7 @@ void Renderer::DrawText(const Text& text) {
     if (!font) return;
 
     // The text field is compared too: code may write it without SetText.
-    bool stale = !e.pixmap || e.version != text.version() || e.size != size || e.wrap != wrap ||
+    bool stale = !e.rendered || e.version != text.version() || e.size != size || e.wrap != wrap ||
                  e.align != align || e.font != fontId || e.text != text.text ||
                  std::memcmp(&e.color, &color, sizeof color) != 0;
     if (stale) {
@@ -452,6 +452,7 @@ void Renderer::DrawText(const Text& text) {
         TTF_SetFontWrappedAlign(font, align);
         e.pixmap = Upload(TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), color, static_cast<Uint32>(wrap)), true);
         ++textRenders_;
+        e.rendered = true;
         e.version = text.version();
         e.text = text.text;
         e.size = size;

@@ -79,6 +79,7 @@ private:
         std::string text, font;
         int size = 0, wrap = 0, align = 0;
         SDL_Color color{};
+        bool rendered = false;  // also when rendering gave nothing (text SDL_ttf cannot draw)
         bool seen = false;
     };
     struct FontKey {
