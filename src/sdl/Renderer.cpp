@@ -401,6 +401,8 @@ void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, flo
     }
 }
 
+constexpr float kDisabledTint = 0.45f;
+
 void Renderer::DrawCanvasTree(const GameObject& obj, const GameObject& canvasRoot) {
     if (obj.destroyed() || !obj.activeSelf()) return;
     if (&obj != &canvasRoot) {
@@ -419,10 +421,14 @@ void Renderer::DrawImage(const Image& image) {
     float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (!rt || fill <= 0 || image.color.a <= 0) return;
     Rect r = rt->ScreenRect();
+    // A button that cannot be pressed shows dimmed, as the player expects.
+    Color color = image.color;
+    if (const Button* b = image.gameObject().GetComponent<Button>(); b && !b->interactable)
+        color = {color.r * kDisabledTint, color.g * kDisabledTint, color.b * kDisabledTint, color.a};
     if (!image.sprite.empty())
-        DrawSprite(image.sprite, image.color, ToOutput(r.x, r.y, r.w, r.h), fill, {}, 0, SDL_FLIP_NONE);
+        DrawSprite(image.sprite, color, ToOutput(r.x, r.y, r.w, r.h), fill, {}, 0, SDL_FLIP_NONE);
     else
-        Fill(ToOutput(r.x, r.y, r.w * fill, r.h), ToSdl(image.color));
+        Fill(ToOutput(r.x, r.y, r.w * fill, r.h), ToSdl(color));
 }
 
 void Renderer::DrawText(const Text& text) {
