@@ -83,6 +83,7 @@ void UpgradeRow::UpClickx100() { BuyLevels(100); }
 void UpgradeRow::UpClickMax() { BuyLevels(-1); }
 
 void UpgradeRow::BuyLevels(int attempts) {
+    if (!_gameHelper) return;
     if (attempts < 0 && ButtonBasePrice >= 1) {
         while (_gameHelper->PlayerGold >= ButtonPrice) {
             LevelStep();
@@ -109,6 +110,7 @@ void UpgradeRow::ButtonRaznicaPriXpokupkah() {
 }
 
 void UpgradeRow::ButtonRaznica() {
+    if (!_gameHelper) return;
     services().prefs.SetFloat(CountKey(), static_cast<float>(ButtonPriceCount));
     ButtonDamageMultiplier = ButtonBaseDamage;
     ButtonPrice = PriceAt(ButtonBasePrice, ButtonPriceCount);
@@ -126,6 +128,7 @@ void UpgradeRow::RedrawByToggle() {
 }
 
 void UpgradeRow::ArtifactButtonRaznica() {
+    if (!_gameHelper) return;
     ButtonDamageRaznica = Gain();
     ButtonRaznicaShowerx1();
 }
@@ -133,6 +136,7 @@ void UpgradeRow::ArtifactButtonRaznica() {
 // --- previews
 
 void UpgradeRow::PseudoButtonRaznica() {
+    if (!_gameHelper) return;
     BuyToggle* toggle = Toggle();
     const double gold = _gameHelper->PlayerGold;
     if (Mode() == 10 || Mode() == 100) {
@@ -188,6 +192,7 @@ void UpgradeRow::ButtonRaznicaShowerx1() {
 }
 
 void UpgradeRow::ButtonPreudoRaznica() {
+    if (!_gameHelper) return;
     DrawPurchase(PseudoButtonDamageRaznica, PseudoButtonPriceRaznica, PseudoButtonPriceRaznica);
 }
 
@@ -218,7 +223,9 @@ void UpgradeRow::DrawExp() {
     SetText(ExpPercent, Pattern(ratio, "#.#%"));
 }
 
-void UpgradeRow::ExpUpdate(double exp) { CreditExp(ExpMult * exp); }
+void UpgradeRow::ExpUpdate(double exp) {
+    if (_gameHelper) CreditExp(ExpMult * exp);
+}
 
 void UpgradeRow::CreditExp(double e) {
     if (ExpLvl >= kMaxExpLevel) {
@@ -277,7 +284,8 @@ void UpgradeRow::LoadAndReplay() {
 
 std::string UpgradeRow::ConfigFault() const {
     if (!(ButtonBasePrice >= 1)) return "field ButtonBasePrice: must be at least 1";
-    if (!(ProggressBarMax > 0)) return "field ProggressBarMax: must be positive";
+    // A fraction of a level per step could never fold away: 1 - 1e-20 is 1 again.
+    if (!(ProggressBarMax >= 1)) return "field ProggressBarMax: must be at least 1";
     if (!(BaseExp > 0)) return "field BaseExp: must be positive";
     return {};
 }

@@ -189,19 +189,24 @@ TEST_F(UpgradeTest, MaxPreviewShowsTheLargestAffordableCount) {
     EXPECT_TRUE(Interactable("UpButtonItem 1/UpButtonsItems"));
 }
 
-TEST_F(UpgradeTest, RowWithoutAUsablePriceStopsTheLoad) {
-    std::string scene = UpgradeScene();
-    const std::string from = R"("UpButtonItems.ButtonBasePrice": 100)";
-    scene.replace(scene.find(from), from.size(), R"("UpButtonItems.ButtonBasePrice": 0)");
-    world = std::make_unique<World>(ts.services);
-    auto bad = ParseScene(scene, "upgrades.json", ts.services.dataDir + "/scenes");
-    world->LoadSceneNow(*bad);
-    try {
-        world->StartPending();
-        FAIL() << "a price of 0 was accepted";
-    } catch (const SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find("UpButtonItem 2"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("ButtonBasePrice"), std::string::npos) << e.what();
+TEST_F(UpgradeTest, RowWithUnusableValuesStopsTheLoad) {
+    struct Case { const char* field; const char* value; };
+    for (const Case& c : {Case{"ButtonBasePrice", "0"}, Case{"ProggressBarMax", "0"}, Case{"ProggressBarMax", "1e-20"},
+                          Case{"BaseExp", "0"}}) {
+        std::string scene = UpgradeScene();
+        const std::string from = R"("UpButtonItems.ButtonBasePrice": 100)";
+        const std::string kept = std::string(c.field) == "ButtonBasePrice" ? "" : from + ", ";
+        scene.replace(scene.find(from), from.size(), kept + R"("UpButtonItems.)" + c.field + R"(": )" + c.value);
+        world = std::make_unique<World>(ts.services);
+        auto bad = ParseScene(scene, "upgrades.json", ts.services.dataDir + "/scenes");
+        world->LoadSceneNow(*bad);
+        try {
+            world->StartPending();
+            ADD_FAILURE() << c.field << " " << c.value << " was accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("UpButtonItem 2"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -126,5 +126,25 @@ TEST_F(UpgradeTest, TabsShowOnePageAndKeepEveryPageRunning) {
     EXPECT_FALSE(gh().SoulCanvas->overrideSorting);
 }
 
+TEST_F(UpgradeTest, RowsAndTogglesWithoutABattleHubIgnoreCalls) {
+    std::string scene = UpgradeScene();
+    const auto from = scene.find(R"({ "name": "GameHelper")");
+    scene.erase(from, scene.find(R"({ "name": "TutorialMain")") - from);
+    world = std::make_unique<World>(ts.services);
+    world->LoadSceneNow(*ParseScene(scene, "nohub.json", ts.services.dataDir + "/scenes"));
+    world->StartPending();
+    togglerItems().x10Click();
+    togglerItems().maxClick();
+    toggler().x100Click();
+    UpButtonItems& row = item(1);
+    row.ArtifactButtonRaznica();
+    row.UpClickMax();
+    row.ButtonRaznica();
+    row.ExpUpdate(1e9);
+    tap().ExpUpdate(1e9);
+    EXPECT_EQ(row.ButtonPriceCount, 0);
+    EXPECT_EQ(row.ExpLvl, 1);
+}
+
 }  // namespace
 }  // namespace td::upgrades
