@@ -44,9 +44,8 @@ void HealthHelper::HiddenBalUpdate() {
     if (gh->PlayerHiddenBal >= 1) gh->StageAdvance();
     if (gh->PlayerSuperHiddenBal < 1) return;
 
-    const double scale = gh->Multiplier * gh->plenkmult;
-    MaxHealth = MaxBaseHealth * scale;
-    Health = BaseHealth * scale;
+    MaxHealth = MaxBaseHealth * gh->Multiplier * gh->plenkmult;
+    Health = BaseHealth * gh->Multiplier * gh->plenkmult;
     if (living_gold != 0)
         Gold = MaxHealth * ArmorCompensation * gh->Golden_Belt_ArtifactGoldMultiplier * gh->livinggoldbonus;
     else
@@ -206,13 +205,14 @@ void HealthHelper::CheckTemplateLists(const GameHelper& hub) {
         {"RaidPrefabs", &hub.RaidPrefabs, 1},
     };
     for (const List& l : lists) {
-        std::size_t named = 0;
-        for (const Prefab& p : *l.prefabs)
-            if (p) ++named;
-        if (named < l.least)
-            throw SceneError(hub.world().ActiveScene() + ".json: object " + hub.gameObject().name() + ": field " +
-                             l.field + ": needs at least " + std::to_string(l.least) + " monster template" +
-                             (l.least > 1 ? "s" : "") + ", has " + std::to_string(named));
+        const std::string where =
+            hub.world().ActiveScene() + ".json: object " + hub.gameObject().name() + ": field " + l.field;
+        // An empty entry, once drawn, would spawn nothing and leave the battle without a monster.
+        for (std::size_t i = 0; i < l.prefabs->size(); ++i)
+            if (!(*l.prefabs)[i]) throw SceneError(where + ": entry " + std::to_string(i) + " names no monster template");
+        if (l.prefabs->size() < l.least)
+            throw SceneError(where + ": needs at least " + std::to_string(l.least) + " monster template" +
+                             (l.least > 1 ? "s" : "") + ", has " + std::to_string(l.prefabs->size()));
     }
 }
 

@@ -59,7 +59,8 @@ public:
 
     bool IsBoss() const;  // tagged "miniBoss"
 
-    // The battle hub's monster lists must each name a template, the unique list at least two.
+    // Every entry of the battle hub's monster lists must name a template; no list may be empty
+    // and the unique list needs at least two.
     // Throws SceneError naming the scene file, the hub's object and the field.
     static void CheckTemplateLists(const GameHelper& hub);
 

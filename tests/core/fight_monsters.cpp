@@ -55,6 +55,19 @@ TEST_F(SpawnTest, ScaledHealthAndGold) {
     EXPECT_EQ(hub().PlayerSuperHiddenBal, 0);
 }
 
+TEST_F(SpawnTest, HealthFactorsApplyInTurn) {
+    Load();
+    // Health x stage multiplier, then x health factor: grouping the factors first differs in
+    // the last digit.
+    hub().Multiplier = 1.55;
+    hub().plenkmult = 1.1;
+    hub().PlayerSuperHiddenBal = 1;
+    HealthHelper& m = SpawnTemplate("Mob");
+    const double base = 10, multiplier = 1.55, factor = 1.1;
+    EXPECT_EQ(m.MaxHealth, base * multiplier * factor);
+    EXPECT_EQ(m.Health, base * multiplier * factor);
+}
+
 TEST_F(SpawnTest, WithoutTheScalingFlagTheTemplateValuesStand) {
     Load();
     hub().PlayerSuperHiddenBal = 0;
@@ -142,11 +155,15 @@ TEST_F(SpawnTest, TemplateListsAreChecked) {
     Load();
     GameHelper& gh = hub();
     EXPECT_NO_THROW(HealthHelper::CheckTemplateLists(gh));
-    struct Case { std::vector<Prefab> GameHelper::*list; std::size_t keep; const char* field; };
-    for (const Case& c : {Case{&GameHelper::MonstersPrefabs, 0, "MonstersPrefabs"}, Case{&GameHelper::UniqPrefabs, 1, "UniqPrefabs"},
-                          Case{&GameHelper::BossPrefabs, 0, "BossPrefabs"}, Case{&GameHelper::RaidPrefabs, 0, "RaidPrefabs"}}) {
+    // A list cut to keep entries, then padded with empty ones to the size given.
+    struct Case { std::vector<Prefab> GameHelper::*list; std::size_t keep, size; const char* field; };
+    for (const Case& c : {Case{&GameHelper::MonstersPrefabs, 0, 0, "MonstersPrefabs"}, Case{&GameHelper::UniqPrefabs, 1, 1, "UniqPrefabs"},
+                          Case{&GameHelper::BossPrefabs, 0, 0, "BossPrefabs"}, Case{&GameHelper::RaidPrefabs, 0, 0, "RaidPrefabs"},
+                          Case{&GameHelper::MonstersPrefabs, 1, 2, "MonstersPrefabs"}, Case{&GameHelper::UniqPrefabs, 2, 3, "UniqPrefabs"},
+                          Case{&GameHelper::BossPrefabs, 1, 2, "BossPrefabs"}, Case{&GameHelper::RaidPrefabs, 1, 3, "RaidPrefabs"}}) {
         const std::vector<Prefab> saved = gh.*c.list;
         (gh.*c.list).resize(c.keep);
+        (gh.*c.list).resize(c.size);
         try {
             HealthHelper::CheckTemplateLists(gh);
             ADD_FAILURE() << c.field << " passed";
