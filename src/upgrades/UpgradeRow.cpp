@@ -201,7 +201,7 @@ void UpgradeRow::TotalDamageOFSingleButtonShower() {
 }
 
 void UpgradeRow::ProggressBarXUpdate() {
-    if (!(ProggressBarMax > 0)) return;  // unconfigured: the fold would never end
+    if (!(ProggressBarMax >= 1)) return;  // unconfigured: the fold might never end
     while (ProggressBar >= ProggressBarMax) {
         ProggressBar -= ProggressBarMax;
         ExpMult += 1;
