@@ -70,6 +70,20 @@ TEST_F(UpgradeTest, MaxBuysWhatTheGoldPaysForLevelByLevel) {
     }
 }
 
+TEST_F(UpgradeTest, MaxPurchaseReselectsOnlyTheItemToggle) {
+    toggler().maxClick();
+    togglerItems().maxClick();
+    toggler().OnClick();
+    togglerItems().OnClick();
+    gh().PlayerGold = 1e6;
+    tap().UpClick();
+    EXPECT_TRUE(toggler().TogglerPanel->activeSelf()) << "the tap row leaves its toggle alone";
+    EXPECT_TRUE(togglerItems().TogglerPanel->activeSelf());
+    item(1).UpClick();
+    EXPECT_FALSE(togglerItems().TogglerPanel->activeSelf()) << "an item purchase selects max again";
+    EXPECT_TRUE(toggler().TogglerPanel->activeSelf());
+}
+
 TEST_F(UpgradeTest, ProgressFoldsIntoTheExperienceMultiplier) {
     struct Case { int levels; double expMult; const char* count; };
     for (const Case& c : {Case{4, 1, "4/5"}, Case{5, 2, "/5"}, Case{10, 3, "/5"}, Case{12, 3, "2/5"}}) {
