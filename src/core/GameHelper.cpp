@@ -134,8 +134,7 @@ void GameHelper::ApplyTutorialGates() {
 void GameHelper::WaitGold() {
     if (savesStopped_) return;
     goldRoutine_ = Invoke(SavePeriod, [this] {
-        WriteGold();
-        services().log.Write("GoldSaved");
+        GoldSaveBody();
         SaveGold();
     });
 }
@@ -145,8 +144,7 @@ void GameHelper::SaveGold() { WaitGold(); }
 void GameHelper::WaitExp() {
     if (savesStopped_) return;
     expRoutine_ = Invoke(SavePeriod, [this] {
-        WriteExp();
-        services().log.Write("ExpSaved");
+        ExpSaveBody();
         SaveExp();
     });
 }
@@ -154,6 +152,16 @@ void GameHelper::WaitExp() {
 void GameHelper::SaveExp() { WaitExp(); }
 
 void GameHelper::WriteGold() { services().prefs.SetString("PlayerGold", GeneralText(PlayerGold)); }
+
+void GameHelper::GoldSaveBody() {
+    WriteGold();
+    services().log.Write("GoldSaved");
+}
+
+void GameHelper::ExpSaveBody() {
+    WriteExp();
+    services().log.Write("ExpSaved");
+}
 
 void GameHelper::WriteExp() {
     Prefs& prefs = services().prefs;
@@ -172,8 +180,8 @@ void GameHelper::StopSaves() {
 // reload (prestige) must not write them back.
 void GameHelper::OnSceneLeaving(bool reload) {
     if (reload || savesStopped_) return;
-    WriteGold();
-    WriteExp();
+    GoldSaveBody();
+    ExpSaveBody();
 }
 
 void GameHelper::OnApplicationPause(bool paused) {

@@ -282,6 +282,8 @@ private:
     void FillPools();
     void ApplyTutorialGates();
     void WriteExp();
+    void GoldSaveBody();
+    void ExpSaveBody();
     void SpawnAt(const Prefab& prefab);
     void UpgradePanelRefresh();
     void DestroyTagged(const std::string& tag);

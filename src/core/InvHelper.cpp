@@ -94,6 +94,12 @@ void InvHelper::Start() {
     GameServices& games = services().games;
     games.Initialize(GamesClientConfig);
     games.Activate();
+    Login();
+}
+
+void InvHelper::Login() {
+    GameServices& games = services().games;
+    if (games.IsSignedIn()) return;
     Log& log = services().log;
     games.SignIn([&log](bool ok) { log.Write(ok ? "Logged in" : "Failed"); });
 }
@@ -226,6 +232,7 @@ void InvHelper::Describe(TypeBuilder<InvHelper>& t) {
         .method("SaveInventorya", &InvHelper::SaveInventorya)
         .method("SavePerks", &InvHelper::SavePerks)
         .method("SaveSoul", &InvHelper::SaveSoul)
+        .method("Login", &InvHelper::Login)
         .method("StopSaves", &InvHelper::StopSaves);
 }
 

@@ -69,6 +69,7 @@ public:
     void SaveInventorya();  // starts one cycle of the periodic save
     void SavePerks();       // the five consumable counts, as Int keys
     void SaveSoul();        // "PlayerSoul" at once
+    void Login();           // signs in unless the platform already has the player signed in
     // Stops the save cycle and keeps the save body from running on quit or pause: the save
     // wipe calls it so its deletions stand.
     void StopSaves();

@@ -128,6 +128,7 @@ TEST_F(SpineTest, SaveBodiesRunOnLeavingButNotOnReload) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prefs().DeleteAll();
+        ts.log.lines.clear();
         world = std::make_unique<World>(ts.services);
         LoadHub();
         hub().PlayerGold = 321;
@@ -136,6 +137,10 @@ TEST_F(SpineTest, SaveBodiesRunOnLeavingButNotOnReload) {
         if (c.saved) {
             EXPECT_EQ(prefs().GetString("PlayerGold"), "321");
         }
+        // The whole bodies run, their log lines included.
+        const int rounds = c.saved ? 1 : 0;
+        EXPECT_EQ(std::count(ts.log.lines.begin(), ts.log.lines.end(), "GoldSaved"), rounds);
+        EXPECT_EQ(std::count(ts.log.lines.begin(), ts.log.lines.end(), "ExpSaved"), rounds);
     }
 }
 

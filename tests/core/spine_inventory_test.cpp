@@ -102,14 +102,19 @@ TEST_F(SpineTest, InventorySaveBodyRunsOnQuitAndPauseUnlessStopped) {
 }
 
 TEST_F(SpineTest, GameServicesStartAndSignIn) {
-    for (bool ok : {true, false}) {
-        ts.games.signInResult = ok;
+    // A player the platform already knows is not asked to sign in again.
+    struct Case { bool signedIn, ok; int loggedIn, failed; };
+    for (Case c : {Case{false, true, 1, 0}, Case{false, false, 0, 1}, Case{true, true, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "signed in " << c.signedIn << ", sign-in ok " << c.ok);
+        ts.games.signedIn = c.signedIn;
+        ts.games.signInResult = c.ok;
         ts.log.lines.clear();
         world = std::make_unique<World>(ts.services);
         LoadJson(kHubOnly);
         EXPECT_TRUE(ts.games.initialized);
         EXPECT_TRUE(ts.games.activated);
-        EXPECT_EQ(Count(ts.log.lines, ok ? "Logged in" : "Failed"), 1);
+        EXPECT_EQ(Count(ts.log.lines, "Logged in"), c.loggedIn);
+        EXPECT_EQ(Count(ts.log.lines, "Failed"), c.failed);
     }
 }
 
