@@ -10,19 +10,18 @@ void SceneLoading::Awake() { AsyncLoad(); }
 void SceneLoading::AsyncLoad() {
     BeforeLoad();
     op_ = world().LoadSceneAsync(sceneID);
-    ShowProgress();
+    ShowProgress(op_->progress);
     routine_ = Repeat(0, 0, [this] {
         if (!op_ || op_->isDone) {
             CancelRoutine(routine_);
             return;
         }
-        ShowProgress();
+        ShowProgress(op_->progress);
     });
 }
 
-void SceneLoading::ShowProgress() {
-    if (!op_) return;
-    float fill = op_->progress / 0.9f;
+void SceneLoading::ShowProgress(float progress) {
+    float fill = progress / 0.9f;
     if (loadingImg) loadingImg->fillAmount = fill;
     if (progressText) progressText->SetText(Pattern(fill * 100.0f, "0") + "%");
 }

@@ -17,6 +17,8 @@ public:
 
     void Awake() override;
     void AsyncLoad();
+    // Fill and percent text for a load progress that runs to 0.9.
+    void ShowProgress(float progress);
 
     template <class T> static void DescribeLoader(TypeBuilder<T>& t);
     static void Describe(TypeBuilder<SceneLoading>& t);
@@ -26,7 +28,6 @@ protected:
     virtual void BeforeLoad() {}
 
 private:
-    void ShowProgress();
     std::shared_ptr<SceneLoadOp> op_;
     RoutineId routine_ = 0;
 };

@@ -59,6 +59,27 @@ TEST_F(SceneTripTest, LoaderShowsItsStartAndTheSceneSwitches) {
     EXPECT_EQ(world->ActiveScene(), "battle");
 }
 
+// The progress runs to 0.9 while the scene loads: the fill and the text reach full at 0.9.
+TEST_F(SpineTest, LoaderShowsProgressOverNineTenths) {
+    LoadJson(R"({ "objects": [
+      { "name": "Panel", "active": false, "rect": [0, 0, 1080, 1920], "components": [ { "type": "Canvas" },
+        { "type": "SceneLoading", "sceneID": 2, "loadingImg": "Fill", "progressText": "Percent" } ], "children": [
+        { "name": "Fill", "rect": [0, 0, 10, 10], "components": [ { "type": "Image" } ] },
+        { "name": "Percent", "rect": [0, 0, 10, 10], "components": [ { "type": "Text" } ] } ] } ] })");
+    const std::string scene = world->ActiveScene();
+    auto* loader = world->Find("Panel")->GetComponent<SceneLoading>();
+    ASSERT_NE(loader, nullptr);
+    struct Case { float progress, fill; const char* text; };
+    for (Case c : {Case{0, 0, "0%"}, Case{0.004f, 0.004f / 0.9f, "0%"}, Case{0.45f, 0.5f, "50%"},
+                   Case{0.9f, 1, "100%"}}) {
+        loader->ShowProgress(c.progress);
+        EXPECT_FLOAT_EQ(world->Find("Fill")->GetComponent<Image>()->fillAmount, c.fill) << c.progress;
+        EXPECT_EQ(TextOf("Percent"), c.text) << c.progress;
+    }
+    Frames(1);
+    EXPECT_EQ(world->ActiveScene(), scene);  // a panel never shown loads nothing
+}
+
 TEST_F(SceneTripTest, BattleSceneCarriesEveryConfiguredWidget) {
     LoadScene("battle");
     GameHelper& gh = hub();
