@@ -1,7 +1,8 @@
 #pragma once
-// Sound through SDL_mixer: clips are assets/sounds/NAME.wav or .ogg, loaded once. The device
-// opens at the first clip played, so a scene without sound never waits on one (closing an audio
-// device takes tens of milliseconds); when it cannot open, the game runs on silent.
+// Sound through SDL_mixer: clips are assets/sounds/NAME.wav or .ogg, loaded once. The library
+// and the device open at the first clip played, so a scene without sound never waits on them
+// (closing an audio device takes tens of milliseconds); when either cannot open, the game runs
+// on silent.
 #include "engine/Media.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ struct Mix_Chunk;
 namespace td {
 class Log;
 namespace sdl {
+struct MixerApi;
 
 class MixerAudio : public AudioSystem {
 public:
@@ -35,6 +37,7 @@ private:
     Mix_Chunk* Chunk(const std::string& clip);
 
     enum class Device { Untried, Open, Missing } state_ = Device::Untried;
+    const MixerApi* mix_ = nullptr;  // set once the library opened
     std::string assetsDir_;
     Log& log_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: missing, logged once

@@ -2,14 +2,18 @@
 
 #include "engine/Engine.h"
 
-#include <SDL_image.h>
+#include "sdl/LateLibs.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace td::sdl {
 
@@ -94,6 +98,38 @@ SDL_Surface* Halve(SDL_Surface* src) {
         }
     }
     return out;
+}
+
+// The size an SVG's root element states (width and height, plain or in px), which is the size
+// it rasterises to at scale 1; false when it states none that reads that simply.
+bool SvgSize(std::string_view svg, SDL_Point* size) {
+    size_t open = svg.find("<svg");
+    size_t close = open == std::string_view::npos ? open : svg.find('>', open);
+    if (close == std::string_view::npos) return false;
+    std::string_view tag = svg.substr(open, close - open);
+    auto attribute = [&](std::string_view name, int* out) {
+        for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+            if (!std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;  // stroke-width
+            std::string_view rest = tag.substr(at + name.size());
+            if (rest.size() < 2 || rest[0] != '=' || (rest[1] != '"' && rest[1] != '\'')) return false;
+            size_t end = rest.find(rest[1], 2);
+            if (end == std::string_view::npos) return false;
+            std::string_view value = rest.substr(2, end - 2);
+            if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
+            auto [stop, ec] = std::from_chars(value.data(), value.data() + value.size(), *out);
+            return ec == std::errc{} && stop == value.data() + value.size() && *out > 0;
+        }
+        return false;
+    };
+    return attribute("width", &size->x) && attribute("height", &size->y);
+}
+
+// Each level halves the one before, down to 8 pixels, as Halve makes them.
+std::vector<SDL_Point> LevelSizes(SDL_Point full) {
+    std::vector<SDL_Point> sizes{full};
+    while (sizes.back().x > 8 && sizes.back().y > 8)
+        sizes.push_back({std::max(1, sizes.back().x / 2), std::max(1, sizes.back().y / 2)});
+    return sizes;
 }
 
 // Turns an image clockwise by degrees about its centre (nearest pixel) into its bounding box.
@@ -201,7 +237,8 @@ Renderer::~Renderer() {
         if (font) TTF_CloseFont(font);
     for (auto& [path, src] : sprites_) {
         Release(src.pixmap);
-        for (SDL_Surface* s : src.levels) SDL_FreeSurface(s);
+        for (SDL_Surface* s : src.levels)
+            if (s) SDL_FreeSurface(s);
     }
     for (auto& [key, b] : baked_) Release(b.pixmap);
     for (auto& [text, entry] : texts_) Release(entry.pixmap);
@@ -350,15 +387,17 @@ void Renderer::DrawSprites(World& world) {
 void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                           double angle, SDL_RendererFlip flip) {
     if (dst.w <= 0 || dst.h <= 0) return;
-    const SpriteSource& src = Sprite(path);
-    if (!src.found) {
-        Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst);
-        return;
-    }
+    SpriteSource& src = Sprite(path);
+    auto placeholder = [&] { Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst); };
+    if (!src.found) return placeholder();
     SDL_Color mod = ToSdl(tint);
     Pixmap pm = src.pixmap;
     if (surface_) {
         const Baked* b = Bake(src, dst.w, dst.h, mod, flip, angle);
+        if (!src.found) {  // an SVG that read well but does not rasterise
+            if (LoggedMissing().insert(path).second) log_.Write("missing sprite: " + path);
+            return placeholder();
+        }
         if (!b || !b->pixmap) return;
         pm = b->pixmap;
         if (angle != 0) {
@@ -495,24 +534,44 @@ void Renderer::DropUnseen() {
     }
 }
 
-const Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
+Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     SpriteSource src;
+    std::string why;
+    const ImageApi* image = ImageLib(&why);
+    static bool told = false;  // once a process, as missing paths are
+    if (!image && !std::exchange(told, true)) log_.Write("no image library, sprites not shown: " + why);
     for (const char* ext : {".svg", ".png"}) {
+        if (!image) break;
         std::string file = assetsDir_ + "/sprites/" + path + ext;
-        SDL_Surface* loaded = IMG_Load(file.c_str());
+        auto setLevels = [&](SDL_Point full) {
+            src.sizes = LevelSizes(full);
+            src.levels.assign(src.sizes.size(), nullptr);
+        };
+        // On a surface an SVG whose size is known rasterises per level, when drawn.
+        if (surface_ && ext == std::string_view(".svg")) {
+            size_t bytes = 0;
+            void* data = SDL_LoadFile(file.c_str(), &bytes);
+            if (!data) continue;
+            src.svg.assign(static_cast<const char*>(data), bytes);
+            SDL_free(data);
+            SDL_Point full{};
+            if (src.svg.size() < static_cast<size_t>(SDL_MAX_SINT32) && SvgSize(src.svg, &full)) {
+                src.found = true;
+                setLevels(full);
+                break;
+            }
+            src.svg.clear();
+        }
+        SDL_Surface* loaded = image->LoadFile(file);
         if (!loaded) continue;
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(loaded);
         if (!argb) continue;
         src.found = true;
         if (surface_) {
-            src.levels.push_back(argb);
-            while (src.levels.back()->w > 8 && src.levels.back()->h > 8) {
-                SDL_Surface* half = Halve(src.levels.back());
-                if (!half) break;
-                src.levels.push_back(half);
-            }
+            setLevels({argb->w, argb->h});
+            src.levels.front() = argb;
         } else {
             src.pixmap = Upload(argb, true);
         }
@@ -522,7 +581,30 @@ const Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
     return sprites_.emplace(path, std::move(src)).first->second;
 }
 
-const Renderer::Baked* Renderer::Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle) {
+SDL_Surface* Renderer::Level(SpriteSource& src, size_t k) {
+    if (k >= src.levels.size()) return nullptr;
+    if (src.levels[k]) return src.levels[k];
+    SDL_Surface* made = nullptr;
+    const SDL_Point size = src.sizes[k];
+    if (!src.svg.empty()) {
+        const ImageApi* image = ImageLib();
+        SDL_Surface* raster = image ? image->LoadSizedSVG_RW(
+                                          SDL_RWFromConstMem(src.svg.data(), static_cast<int>(src.svg.size())),
+                                          size.x, size.y)
+                                    : nullptr;
+        if (raster) {
+            made = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raster);
+        }
+        if (!made) src.found = false;
+    } else if (k > 0) {
+        if (SDL_Surface* larger = Level(src, k - 1)) made = Halve(larger);
+    }
+    src.levels[k] = made;
+    return made;
+}
+
+const Renderer::Baked* Renderer::Bake(SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle) {
     if (src.levels.empty()) return nullptr;
     int tenths = static_cast<int>(std::lround(std::fmod(angle, 360.0) * 10));
     if (tenths < 0) tenths += 3600;
@@ -533,9 +615,10 @@ const Renderer::Baked* Renderer::Bake(const SpriteSource& src, int w, int h, SDL
     if (!fresh) return &b;
 
     // The smallest level still at least as large, so the stretch never shrinks by more than half.
-    SDL_Surface* level = src.levels.front();
-    for (SDL_Surface* l : src.levels)
-        if (l->w >= w && l->h >= h) level = l;
+    size_t k = 0;
+    while (k + 1 < src.sizes.size() && src.sizes[k + 1].x >= w && src.sizes[k + 1].y >= h) ++k;
+    SDL_Surface* level = Level(src, k);
+    if (!level) return &b;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return &b;
     if (SDL_SoftStretchLinear(level, nullptr, out, nullptr) != 0) {

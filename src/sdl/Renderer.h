@@ -87,10 +87,14 @@ private:
         int index = 0, size = 0;
         friend auto operator<=>(const FontKey&, const FontKey&) = default;
     };
-    // A loaded sprite: a texture on a renderer; on a surface, its pixels halved level by level.
+    // A loaded sprite: a texture on a renderer; on a surface, its pixels at levels that halve
+    // the size each (null until a draw needs one). An SVG rasterises each level it needs at
+    // that size, which is far cheaper than its full size for the small sprites of a screen.
     struct SpriteSource {
         Pixmap pixmap;
         std::vector<SDL_Surface*> levels;
+        std::vector<SDL_Point> sizes;  // of each level
+        std::string svg;               // the file, when levels rasterise from it
         bool found = false;
     };
     struct BakeKey {
@@ -127,8 +131,10 @@ private:
     // scrolled (wrapping), turned and mirrored.
     void DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                     double angle, SDL_RendererFlip flip);
-    const SpriteSource& Sprite(const std::string& path);
-    const Baked* Bake(const SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle);
+    SpriteSource& Sprite(const std::string& path);
+    // Level k of src, made on first use; null when it cannot be made.
+    SDL_Surface* Level(SpriteSource& src, size_t k);
+    const Baked* Bake(SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle);
     TTF_Font* Font(int size, std::string* fontId);
     void DropUnseen();
 

@@ -6,10 +6,10 @@
 
 #include "app/runner/Runner.h"
 #include "engine/Engine.h"
+#include "sdl/LateLibs.h"
 #include "sdl/Screenshot.h"
 #include "shared/Format.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,8 +37,8 @@ protected:
     SDL_Surface* Shot() {
         std::string file = dir / "shot.png";
         runner.Execute("screenshot " + file);
-        SDL_Surface* s = IMG_Load(file.c_str());
-        EXPECT_NE(s, nullptr) << IMG_GetError();
+        SDL_Surface* s = td::sdl::ImageLib()->LoadFile(file);
+        EXPECT_NE(s, nullptr) << SDL_GetError();
         return s;
     }
 

@@ -2,9 +2,9 @@
 #include "TempDir.h"
 
 #include "platform/Log.h"
+#include "sdl/LateLibs.h"
 #include "sdl/MixerAudio.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,17 +48,18 @@ TEST_F(MixerAudioTest, OpensAtTheFirstClipAndPausesWithoutStopping) {
 
     audio.PlayClip("Hit", true, 0.5f);
     ASSERT_TRUE(audio.deviceOpen());
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    const td::sdl::MixerApi* mix = td::sdl::MixerLib();
+    EXPECT_EQ(mix->Playing(-1), 1);
 
     audio.SetPaused(true);
     EXPECT_TRUE(audio.paused());
-    EXPECT_EQ(Mix_Playing(-1), 1) << "a global pause keeps sources playing";
-    EXPECT_EQ(Mix_MasterVolume(-1), 0) << "but silent";
+    EXPECT_EQ(mix->Playing(-1), 1) << "a global pause keeps sources playing";
+    EXPECT_EQ(mix->MasterVolume(-1), 0) << "but silent";
     audio.SetPaused(false);
-    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+    EXPECT_EQ(mix->MasterVolume(-1), MIX_MAX_VOLUME);
 
     audio.StopClip("Hit");
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(mix->Playing(-1), 0);
 
     audio.PlayClip("Nope", false, 1);
     audio.PlayClip("Nope", false, 1);

@@ -3,14 +3,16 @@
 #include "TempDir.h"
 
 #include "engine/Engine.h"
+#include "sdl/LateLibs.h"
 #include "sdl/Renderer.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -26,8 +28,17 @@ void WriteHalvesPng(const std::string& file) {
     SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
     fs::create_directories(fs::path(file).parent_path());
-    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(td::sdl::ImageLib()->SavePNG(s, file.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
+}
+
+// An SVG sprite whose left half is red and right half blue, sized as the root states it.
+void WriteHalvesSvg(const std::string& file, const std::string& width, const std::string& height) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
+                        << height << "\" viewBox=\"0 0 64 32\">\n"
+                        << "<rect x=\"0\" y=\"0\" width=\"32\" height=\"32\" stroke-width=\"0\" fill=\"#ff0000\"/>\n"
+                        << "<rect x=\"32\" y=\"0\" width=\"32\" height=\"32\" fill=\"#0000ff\"/>\n</svg>\n";
 }
 
 // Each case runs on both targets: an SDL_Renderer (here a software one over the surface, standing
@@ -160,6 +171,32 @@ TEST_P(RendererTest, ImagesFillFromTheLeftTintAndFallBackToChecks) {
                             [&](const std::string& l) { return l.find(missing) != std::string::npos; }),
               1)
         << "one log line per missing path";
+}
+
+// SVGs rasterise at the size a draw needs; sizes the root states in other units take the
+// whole-file path. Either way every size shows the same picture.
+TEST_P(RendererTest, SvgSpritesKeepTheirPictureAtEverySize) {
+    WriteHalvesSvg(assets / "sprites/test/svg-px.svg", "64px", "32px");
+    WriteHalvesSvg(assets / "sprites/test/svg-in.svg", "0.6667in", "0.3333in");
+    td::Canvas* c = AddCanvas(0);
+    const struct { const char* what; td::Rect rect; } draws[] = {
+        {"much smaller", {0, 0, 24, 24}},
+        {"a little smaller", {100, 0, 100, 100}},
+        {"larger, stretched", {300, 0, 700, 200}},
+    };
+    for (const char* sprite : {"test/svg-px", "test/svg-in"}) {
+        std::vector<td::Image*> images;
+        for (const auto& d : draws) images.push_back(AddImage(&c->gameObject(), d.rect, {1, 1, 1, 1}, sprite));
+        Draw();
+        for (const auto& d : draws) {
+            int y = static_cast<int>(d.rect.y + d.rect.h / 2);
+            int left = static_cast<int>(d.rect.x + d.rect.w / 4), right = static_cast<int>(d.rect.x + d.rect.w * 3 / 4);
+            EXPECT_TRUE(pixels::Near(At(left, y), {255, 0, 0})) << sprite << " " << d.what << ": " << At(left, y);
+            EXPECT_TRUE(pixels::Near(At(right, y), {0, 0, 255})) << sprite << " " << d.what << ": " << At(right, y);
+        }
+        for (td::Image* image : images) world.Destroy(&image->gameObject());
+        world.Frame(0);
+    }
 }
 
 TEST_P(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
