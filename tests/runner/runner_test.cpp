@@ -77,6 +77,9 @@ TEST(RunnerLines, MalformedLinesThrowWithoutTouchingTheStore) {
         "set-pref K float abc", "set-pref K int", "delete-pref", "delete-pref K L", "print pref",
         "print colour X", "print",          "format whole abc", "format sideways 1", "format whole",
         "pattern abc #", "pattern 5",       "quit now",         "pause 3",         "screenshot shot.bmp",
+        // Values past what the store, the frame count or the tick count can hold.
+        "set-pref K float 1e39", "set-pref K float -1e39", "wait 1e300", "clock +1e300", "clock -1e300",
+        "clock +-5",     "clock --5",
     };
     for (const char* line : lines) {
         td::Runner r;
@@ -124,7 +127,8 @@ TEST(RunnerRun, ASceneThatFailsToLoadEndsWithItsMessage) {
     td::Runner r(ProbeOptions());
     auto res = RunScript(r, "load no-such-scene\nset-pref A int 1\n");
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.err, "");
+    EXPECT_EQ(res.err.rfind("line 1: ", 0), 0u) << res.err;
+    EXPECT_NE(res.err.find("no-such-scene"), std::string::npos) << res.err;
     EXPECT_FALSE(r.prefs().HasKey("A"));
 }
 
@@ -141,6 +145,8 @@ TEST(RunnerPrefs, PrintShowsTypeAndValue) {
         {"set-pref K float 0.1", "float 0.1"},
         {"set-pref K float 16777217", "float 16777216"},  // single precision
         {"set-pref K float 3e38", "float 3e+38"},
+        {"set-pref K float 3.4688339e-19", "float 3.4688339e-19"},  // no double noise
+        {"set-pref K float -1.3644713e-24", "float -1.3644713e-24"},
         {"set-pref K string two  words ", "string two  words "},
         {"set-pref K string ", "string "},
         {"set-pref K float nan", "unreadable"},
@@ -275,7 +281,7 @@ TEST_F(ProbeScene, ToggleTypeTapAndCall) {
     EXPECT_EQ(r.Print("field RunnerProbe.Flag"), "0");
 
     r.Execute("type Name Sir  Knight ");
-    EXPECT_EQ(r.Print("text Name"), "Sir  Knight ");
+    EXPECT_EQ(r.Print("text Name"), "Sir  Knight ");  // the field's text, not its placeholder
 
     r.Execute("tap Coin");
     EXPECT_EQ(r.Print("field Coin RunnerProbe.Taps"), "1");

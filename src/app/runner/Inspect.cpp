@@ -3,23 +3,9 @@
 #include "app/runner/Runner.h"
 #include "shared/Format.h"
 
-#include <cmath>
 
 namespace td::runner {
 namespace {
-
-// v rounded to a number of significant digits, in double (the round trip check below
-// catches any inexactness).
-double RoundToDigits(double v, int digits) {
-    if (v == 0) return v;
-    int k = digits - 1 - int(std::floor(std::log10(std::fabs(v))));
-    if (k >= 0) {
-        double scale = std::pow(10.0, k);
-        return std::round(v * scale) / scale;
-    }
-    double scale = std::pow(10.0, -k);
-    return std::round(v / scale) * scale;
-}
 
 std::string ObjectName(const GameObject* o) {
     return o && !o->destroyed() ? o->name() : "null";
@@ -71,14 +57,7 @@ GameObject* ReferencedObject(Component& c, const FieldInfo& f, std::string_view 
 
 }  // namespace
 
-std::string FloatText(float value) {
-    if (!std::isfinite(value)) return ShortestText(value);
-    for (int digits = 1; digits < 9; ++digits) {
-        std::string t = ShortestText(RoundToDigits(value, digits));
-        if (auto back = ParseDecimal(t); back && float(*back) == value) return t;
-    }
-    return ShortestText(double(value));
-}
+std::string FloatText(float value) { return ShortestText(value); }
 
 const TypeInfo& TypeNamed(std::string_view name) {
     const TypeInfo* t = TypeRegistry::Get().Find(std::string(name));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string_view>
 
@@ -86,7 +87,10 @@ float ParseFloatPref(std::string_view s) {
     if (s == "nan") return std::nanf("");
     if (s == "inf") return INFINITY;
     if (s == "-inf") return -INFINITY;
-    return float(ParseNumber(s));
+    // Beyond the float range is as malformed as an int past 32 bits, not a silent infinity.
+    float v = float(ParseNumber(s));
+    if (!std::isfinite(v)) throw Malformed(s);
+    return v;
 }
 
 // The widget a player presses on obj (Button, Toggle, Slider, InputField), switched on or
@@ -184,7 +188,9 @@ struct Runner::Commands {
         if (seconds < 0) throw Malformed(s);
         // Whole frames of 1/60 s until the time has passed; the tolerance keeps "wait 1"
         // at 60 frames despite the rounding of seconds * 60.
-        r.Frames(int(std::ceil(seconds / kFrameTime - 1e-6)));
+        double frames = std::ceil(seconds / kFrameTime - 1e-6);
+        if (frames > double(std::numeric_limits<int>::max())) throw Malformed(s);
+        r.Frames(int(frames));
         return {};
     }
 
@@ -194,6 +200,12 @@ struct Runner::Commands {
         Usage(line, usage);
         if (s[0] != '+' && s[0] != '-') throw Malformed(s);
         double seconds = ParseNumber(s.substr(1));
+        if (seconds < 0) throw Malformed(s);  // one sign only: "clock +-5" is no move
+        // A move the tick count cannot hold would wrap the clock (backwards it stops at year 1).
+        double ticks = std::round(seconds * double(kTicksPerSecond));
+        constexpr double kTickRange = 18446744073709551616.0;  // 2^64
+        if (ticks >= kTickRange || (s[0] == '+' && ticks > double(UINT64_MAX - r.clock().NowTicks())))
+            throw Malformed(s);
         r.clock().AdvanceSeconds(s[0] == '-' ? -seconds : seconds);
         return {};
     }
@@ -361,6 +373,8 @@ struct Runner::Commands {
             throw Malformed(what);
         if (what == "active") return obj->activeInHierarchy() ? "1\n" : "0\n";
         if (what == "text") {
+            // An input field's own text comes before any label or placeholder below it.
+            if (auto* f = obj->GetComponent<InputField>()) return f->text + "\n";
             if (auto* t = obj->GetComponentInChildren<Text>(true)) return t->text + "\n";
             if (auto* f = obj->GetComponentInChildren<InputField>(true)) return f->text + "\n";
             throw RunnerError(Quoted(obj->name()) + " has no text");
@@ -506,15 +520,10 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
         try {
             out << Execute(text);
             out.flush();
-        } catch (const RunnerError& e) {
-            err << "line " + ShortestText(number) + ": " + e.what() + "\n";
-            status = 2;
-        } catch (const SceneError& e) {
-            err << e.what() << "\n";
-            status = 2;
         } catch (const std::exception& e) {
             err << "line " + ShortestText(number) + ": " + e.what() + "\n";
-            status = 1;
+            // A bad line or bad scene data is the script's fault; anything else is the game's.
+            status = dynamic_cast<const RunnerError*>(&e) || dynamic_cast<const SceneError*>(&e) ? 2 : 1;
         }
         if (status) break;
     }
