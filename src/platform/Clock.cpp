@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 namespace td {
@@ -27,12 +28,16 @@ std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(
 
 void FakeClock::AdvanceSeconds(double seconds) {
     double delta = std::round(seconds * double(kTicksPerSecond));
+    if (std::isnan(delta)) return;
+    // Moves beyond the tick range saturate: converting such a double to 64 bits is undefined.
+    constexpr double kTickRange = 18446744073709551616.0;  // 2^64
+    const uint64_t steps = std::fabs(delta) >= kTickRange ? UINT64_MAX : uint64_t(std::fabs(delta));
     if (delta >= 0) {
-        ticks_ += uint64_t(delta);
+        // A clock moved past the last tick stops there rather than wrapping to year 1.
+        ticks_ = steps > UINT64_MAX - ticks_ ? UINT64_MAX : ticks_ + steps;
     } else {
         // A clock moved back past year 1 stops there rather than wrapping to the far future.
-        uint64_t back = uint64_t(-delta);
-        ticks_ = back > ticks_ ? 0 : ticks_ - back;
+        ticks_ = steps > ticks_ ? 0 : ticks_ - steps;
     }
 }
 

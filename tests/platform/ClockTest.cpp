@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 
 namespace td {
@@ -23,6 +25,21 @@ TEST(FakeClock, MovesBySignedSecondsRoundedToTicks) {
     FakeClock early(5);
     early.AdvanceSeconds(-1);
     EXPECT_EQ(early.NowTicks(), 0u);
+}
+
+TEST(FakeClock, MovesBeyondTheTickRangeStopAtItsEnds) {
+    struct Row { uint64_t start; double seconds; uint64_t want; };
+    const uint64_t noon = TicksFromDate(2026, 1, 1, 12);
+    const Row rows[] = {
+        {noon, 1e30, UINT64_MAX},       {noon, -1e30, 0},
+        {UINT64_MAX - 5, 1, UINT64_MAX}, {noon, 1e300 * 1e300, UINT64_MAX},
+        {noon, std::nan(""), noon},
+    };
+    for (const Row& r : rows) {
+        FakeClock c(r.start);
+        c.AdvanceSeconds(r.seconds);
+        EXPECT_EQ(c.NowTicks(), r.want) << r.seconds;
+    }
 }
 
 // Local time, not universal time: the ticks agree with the calendar fields localtime gives.

@@ -91,17 +91,18 @@ TEST(StoreFile, AKilledWriterLeavesExactlyAWholeCommittedFrame) {
         }
         close(fds[1]);
         // Odd rounds may kill the child while it is still opening the store; even rounds wait
-        // until it writes frames, so that most rounds land inside a commit whatever the load.
+        // for its first committed frame, so that half the rounds land among commits however
+        // slowly the child is scheduled.
+        int32_t reported = stored, f = 0;
         if (round % 2 == 0) {
-            int32_t ready = 0;
-            ASSERT_EQ(read(fds[0], &ready, sizeof ready), ssize_t(sizeof ready));
+            while (f <= 0) ASSERT_EQ(read(fds[0], &f, sizeof f), ssize_t(sizeof f)) << "round " << round;
+            reported = f;
         }
         usleep(useconds_t(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
-        int32_t reported = stored, f;
         while (read(fds[0], &f, sizeof f) == sizeof f)
             if (f > 0) reported = f;
         close(fds[0]);
@@ -125,7 +126,7 @@ TEST(StoreFile, AKilledWriterLeavesExactlyAWholeCommittedFrame) {
     }
     EXPECT_TRUE(Damaged(dir).empty());
     // Proves nothing unless the kills landed while frames were being written.
-    EXPECT_GT(advancedRounds, kRounds / 10);
+    EXPECT_GE(advancedRounds, kRounds / 2);
 }
 
 // A file that cannot be read as a store is kept, byte for byte, under a new name; the game
