@@ -102,8 +102,9 @@ void TapWorld(World& world, const PointerEvent& e) {
     std::vector<Component*> targets;
     for (auto& comp : best->components()) targets.push_back(comp.get());
     Pointer ptr{e.id, e.position};
+    // A handler that destroys the object or asks for a scene change ends the tap.
     for (Component* t : targets)
-        if (!best->destroyed()) t->OnTap(ptr);
+        if (!best->destroyed() && !world.impl().SceneStopped(*best)) t->OnTap(ptr);
 }
 
 void Press(World& world, InputState& in, const PointerEvent& e) {

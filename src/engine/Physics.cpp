@@ -33,6 +33,19 @@ Vec2 WorldScale(const GameObject& obj) {
 
 bool Live(const GameObject& obj) { return !obj.destroyed() && obj.activeInHierarchy(); }
 
+// Where obj sits relative to its ancestor root, in world axes, from the local transforms
+// alone: the same value however far root has moved, so a carried fixture is not rebuilt
+// (and its triggers not entered again) by rounding in the world positions.
+Vec2 OffsetBelow(const GameObject& obj, const GameObject& root) {
+    Vec2 d;
+    for (const GameObject* n = &obj; n && n != &root; n = n->parent()) {
+        Vec2 s = n->parent() ? WorldScale(*n->parent()) : Vec2{1, 1};
+        d.x += s.x * n->localPosition.x;
+        d.y += s.y * n->localPosition.y;
+    }
+    return d;
+}
+
 // Where the engine last put an object (or found it): a different value means the game moved it.
 struct Pose {
     Vec3 position;
@@ -228,8 +241,7 @@ void Physics2D::Impl::SyncCollider(Collider2D& c) {
     if (rb) {
         sh.DropOwnBody();
         want.body = rb->body->b2;
-        Vec3 d = obj.position() - rb->gameObject().position();
-        local = local + Vec2{d.x, d.y};
+        local = local + OffsetBelow(obj, rb->gameObject());
     } else {
         Pose now = Pose::Of(obj);
         if (!sh.ownBody) {
@@ -290,7 +302,8 @@ void Physics2D::Impl::Dispatch() {
     auto tell = [](Collider2D* self, Collider2D* other) {
         if (!self || !other) return;
         GameObject& obj = self->gameObject();
-        if (!Live(obj) || other->gameObject().destroyed()) return;
+        // Once a scene change is asked for, the outgoing scene hears of no further contact.
+        if (!Live(obj) || other->gameObject().destroyed() || obj.world().impl().SceneStopped(obj)) return;
         std::vector<Component*> targets;
         for (auto& comp : obj.components()) targets.push_back(comp.get());
         for (Component* t : targets) t->OnTriggerEnter2D(*other);

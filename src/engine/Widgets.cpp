@@ -79,6 +79,11 @@ void Toggle::Describe(TypeBuilder<Toggle>& t) {
         .method("SetIsOn", &Toggle::SetIsOn);
 }
 
+float Slider::value() const {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    return std::clamp(value_, lo, hi);
+}
+
 void Slider::SetValue(float v) {
     if (std::isnan(v)) return;
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -87,6 +92,8 @@ void Slider::SetValue(float v) {
     value_ = v;
     onValueChanged.Invoke(v);
 }
+
+void Slider::Awake() { value_ = value(); }
 
 void Slider::SetValueFromPointer(float canvasX) {
     auto* rt = gameObject().GetComponent<RectTransform>();

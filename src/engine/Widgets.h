@@ -81,10 +81,13 @@ public:
     bool interactable = true;
     float minValue = 0, maxValue = 1;
     Event<float> onValueChanged;
-    float value() const { return value_; }
+    // Always within [minValue, maxValue], also when scene data or code set the range or the
+    // value out of order.
+    float value() const;
     void SetValue(float v);  // clamped to [minValue, maxValue]; fires on a change
     // Sets the value from a canvas x within the slider's rect (left end minValue).
     void SetValueFromPointer(float canvasX);
+    void Awake() override;  // brings a scene value into the range, silently
     static void Describe(TypeBuilder<Slider>& t);  // "value" sets the value as it stands
 
 private:

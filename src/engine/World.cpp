@@ -436,10 +436,11 @@ void World::Frame(double dt) {
 
     DispatchInput(*this, im.input);
     Lifecycle::RunStarts(*this);
-    // The outgoing scene is frozen, its bodies included.
+    // The outgoing scene is frozen, its bodies included, also from a request made by a
+    // trigger of an earlier step of this frame.
     if (!im.changePending) {
         im.fixedAccumulator += dt;
-        while (im.fixedAccumulator + kTimeSlack >= kFixedStep) {
+        while (!im.changePending && im.fixedAccumulator + kTimeSlack >= kFixedStep) {
             im.fixedAccumulator -= kFixedStep;
             im.physics.Step(kFixedStep);
         }

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneDef.h"
 #include "engine/WorldImpl.h"
+#include "platform/MirrorPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ public:
     void OnSceneLeaving(bool reload) override { Note(*this, reload ? "Leaving(reload)" : "Leaving"); }
     void OnApplicationPause(bool p) override { Note(*this, p ? "Pause" : "Resume"); }
     void OnApplicationQuit() override { Note(*this, "Quit"); }
+    void OnTap(const Pointer&) override { Note(*this, "Tap"); }
+    void OnTriggerEnter2D(Collider2D&) override { Note(*this, "Trigger"); }
     static void Describe(TypeBuilder<CoreProbe>& t) { t.field("Seen", &CoreProbe::Seen).field("Target", &CoreProbe::Target); }
 };
 TD_REGISTER(CoreProbe);
@@ -171,6 +174,64 @@ TEST_F(Core, FrameOrderAndDeferredStarts) {
                            "routine"}));
     w->Frame(kFrame);
     EXPECT_EQ(Take(), (Log{"MadeInUpdate.Start", "A.Update", "B.Update", "MadeInStart.Update", "MadeInUpdate.Update"}));
+}
+
+// A store that notes each end-of-frame commit in the log.
+class CommitNoter : public MirrorPrefs {
+public:
+    void CommitFrame() override { gLog.push_back("commit"); }
+};
+
+TEST_F(Core, OneFrameRunsInputStartsPhysicsUpdatesRoutinesThenEndOfFrame) {
+    CommitNoter prefs;
+    Services s{prefs, ts.clock, ts.random, ts.loc, ts.games, ts.analytics, ts.links, ts.notifications, ts.log,
+               svc.dataDir, svc.assetsDir};
+    w = std::make_unique<World>(s);
+    w->Create("Main Camera")->AddComponent<Camera>()->gameObject().localPosition = {0, 0, -10};
+    GameObject* canvas = w->Create("Canvas");
+    canvas->AddComponent<RectTransform>()->rect = {0, 0, kCanvasWidth, kCanvasHeight};
+    canvas->AddComponent<Canvas>();
+    GameObject* buy = w->Create("Buy", canvas);
+    buy->AddComponent<RectTransform>()->rect = {0, 0, 200, 200};
+    buy->AddComponent<Button>()->onClick.AddListener([&] {
+        gLog.push_back("click");
+        Probe("MadeInClick");
+    });
+    GameObject* a = Probe("A");
+    GameObject* ball = Probe("Ball");
+    ball->AddComponent<Rigidbody2D>()->gravityScale = 0;
+    ball->AddComponent<CircleCollider2D>();
+    GameObject* zone = w->Create("Zone");
+    auto* sensor = zone->AddComponent<BoxCollider2D>();
+    sensor->isTrigger = true;
+    gHooks["Ball.Trigger"] = [&](Component&) { Probe("MadeInTrigger"); };
+    a->GetComponent<CoreProbe>()->Invoke(0, [&] {
+        gLog.push_back("routine");
+        Probe("MadeInRoutine");
+    });
+    Take();
+
+    w->PointerDown(0, {100, 100});
+    w->PointerUp(0, {100, 100});
+    w->Frame(World::kFixedStep);  // one physics step
+    EXPECT_EQ(Take(), (Log{"click", "MadeInClick.Awake", "MadeInClick.OnEnable",
+                           "A.Start", "Ball.Start", "MadeInClick.Start",
+                           "Ball.Trigger", "MadeInTrigger.Awake", "MadeInTrigger.OnEnable",
+                           "A.Update", "Ball.Update", "MadeInClick.Update",
+                           "routine", "MadeInRoutine.Awake", "MadeInRoutine.OnEnable",
+                           "commit"}));
+    w->Frame(World::kFixedStep);
+    EXPECT_EQ(Take(), (Log{"MadeInTrigger.Start", "MadeInRoutine.Start", "A.Update", "Ball.Update",
+                           "MadeInClick.Update", "MadeInTrigger.Update", "MadeInRoutine.Update", "commit"}));
+
+    // A scene change is applied at the end of the frame, before the commit: what the new
+    // scene writes as it wakes goes out with this frame.
+    gHooks["A.Update"] = [&](Component& c) { c.world().LoadScene("core_second"); };
+    w->Frame(World::kFixedStep);
+    Log frame = Take();
+    ASSERT_GE(frame.size(), 3u);
+    EXPECT_EQ(Log(frame.end() - 3, frame.end()), (Log{"Other.Awake", "Other.OnEnable", "commit"}));
+    w.reset();
 }
 
 TEST_F(Core, StartsRunInPhasesThenCreationOrder) {
@@ -440,6 +501,63 @@ TEST_F(Core, SceneChangeStopsTheOutgoingSceneAtOnce) {
     EXPECT_FALSE(w->SceneChangePending());
     w->Frame(kFrame);
     EXPECT_EQ(Take(), (Log{"Other.Start", "Hub.Update", "Other.Update"}));
+}
+
+// After a request nothing of the outgoing scene hears of anything: not a pending Start, not
+// a later physics step of the same frame, not the next component of a tapped object.
+TEST_F(Core, NothingOfTheOutgoingSceneRunsAfterTheRequest) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        Log ran;      // each must appear exactly once
+        Log neverRan;
+    };
+    auto leave = [](Component& c) { c.world().LoadScene("core_second"); };
+    const std::vector<Case> cases = {
+        {"a Start still pending",
+         [&] {
+             Probe("Fresh");
+             w->LoadScene("core_second");
+         },
+         {}, {"Fresh.Start", "Fresh.Update"}},
+        {"a trigger of a later step",
+         [&] {
+             GameObject* ball = Probe("Ball");
+             auto* rb = ball->AddComponent<Rigidbody2D>();
+             rb->gravityScale = 0;
+             ball->AddComponent<CircleCollider2D>();
+             rb->SetVelocity({10, 0});
+             for (auto [name, x] : {std::pair{"Near", 0.0f}, {"Far", 1.2f}}) {  // steps 1 and 4
+                 GameObject* z = Probe(name);
+                 z->localPosition = {x, 0, 0};
+                 auto* c = z->AddComponent<BoxCollider2D>();
+                 c->size = {0.5f, 4};
+                 c->isTrigger = true;
+             }
+             gHooks["Near.Trigger"] = leave;
+         },
+         {"Near.Trigger"}, {"Far.Trigger", "Ball.Update"}},
+        {"the next component of a tapped object",
+         [&] {
+             w->Create("Main Camera")->localPosition = {0, 0, -10};
+             w->Find("Main Camera")->AddComponent<Camera>();
+             GameObject* rock = Probe("Rock");
+             rock->AddComponent<BoxCollider2D>()->size = {20, 20};
+             rock->AddComponent<CoreProbe>();
+             gHooks["Rock.Tap"] = leave;
+             w->PointerDown(0, {540, 960});
+         },
+         {"Rock.Tap"}, {"Rock.Update"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.setup();
+        w->Frame(0.1);  // five physics steps
+        for (auto& e : c.ran) EXPECT_EQ(std::count(gLog.begin(), gLog.end(), e), 1) << e;
+        for (auto& e : c.neverRan) EXPECT_EQ(std::count(gLog.begin(), gLog.end(), e), 0) << e;
+        EXPECT_EQ(w->ActiveScene(), "core_second");
+    }
 }
 
 TEST_F(Core, ImmediateLoadInsideAFrameKeepsTheFramesObjectsUntilItsEnd) {

@@ -229,6 +229,23 @@ TEST_F(PhysicsTest, ColliderOnAChildRidesTheParentsBody) {
     EXPECT_NEAR(feet->position().x, rb->gameObject().position().x, 1e-5);
 }
 
+// The carried fixture keeps its place on the body: staying inside a zone is one entry, however
+// the body's world position rounds.
+TEST_F(PhysicsTest, ChildColliderStayingInAZoneEntersItOnce) {
+    Rigidbody2D* rb = Ball({0.1f, 0.3f, 0});
+    GameObject* feet = world.Create("Feet", &rb->gameObject());
+    feet->localPosition = {0.37f, -1.13f, 0};
+    auto* c = feet->AddComponent<BoxCollider2D>();
+    c->isTrigger = true;
+    c->size = {0.2f, 0.2f};
+    auto* probe = feet->AddComponent<TriggerProbe>();
+    Zone("Ground", {3, -0.83f, 0}, {40, 0.5f});
+    rb->SetVelocity({3.3f, 0});
+    Step(60);
+    EXPECT_EQ(probe->entered, std::vector<std::string>{"Ground"});
+    EXPECT_NEAR(feet->position().x, rb->gameObject().position().x + 0.37f, 1e-5);
+}
+
 TEST(ColliderShapes, ContainTheirWorldPoints) {
     struct Case {
         const char* what;

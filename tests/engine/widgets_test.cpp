@@ -1,5 +1,7 @@
 #include "widgets_fixture.h"
 
+#include "engine/SceneData.h"
+
 #include <optional>
 #include <vector>
 
@@ -218,6 +220,27 @@ TEST_F(WidgetsTest, SceneDataSetsTheSliderValueThroughTheRegistry) {
     ASSERT_EQ(f->kind, FieldKind::Float);
     *static_cast<float*>(f->address(*s)) = 250;
     EXPECT_EQ(s->value(), 250);
+}
+
+// Scene data may give the value before the range, and code may narrow the range later.
+TEST(SliderRange, TheValueStaysInsideTheRangeWhateverTheOrder) {
+    Stage st;
+    st.world.LoadSceneNow(*ParseScene(R"({"objects": [{"name": "Bar", "components": [
+        {"type": "Slider", "value": 900, "maxValue": 500}]}]})", "bar.json"));
+    auto* s = st.world.FindSingle<Slider>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->value(), 500);
+    const FieldInfo* field = TypeRegistry::Get().Find("Slider")->Field("value");
+    EXPECT_EQ(*static_cast<float*>(field->address(*s)), 500) << "the stored value, as the runner prints it";
+    int fired = 0;
+    s->onValueChanged.AddListener([&](float) { ++fired; });
+    s->SetValue(500);
+    EXPECT_EQ(fired, 0);
+    s->maxValue = 100;
+    EXPECT_EQ(s->value(), 100);
+    s->SetValue(40);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(s->value(), 40);
 }
 
 }  // namespace
