@@ -434,6 +434,9 @@ void World::Frame(double dt) {
     };
     std::optional<InFrame> inFrame(std::in_place, im.inFrame);
 
+    // What woke since the last frame (a scene just built, a monster a routine spawned) starts
+    // before input can reach it; what the input's handlers create starts right after them.
+    Lifecycle::RunStarts(*this);
     DispatchInput(*this, im.input);
     Lifecycle::RunStarts(*this);
     // The outgoing scene is frozen, its bodies included, also from a request made by a

@@ -201,28 +201,32 @@ TEST_F(Core, OneFrameRunsInputStartsPhysicsUpdatesRoutinesThenEndOfFrame) {
     GameObject* ball = Probe("Ball");
     ball->AddComponent<Rigidbody2D>()->gravityScale = 0;
     ball->AddComponent<CircleCollider2D>();
-    GameObject* zone = w->Create("Zone");
-    auto* sensor = zone->AddComponent<BoxCollider2D>();
-    sensor->isTrigger = true;
+    w->Create("Zone")->AddComponent<BoxCollider2D>()->isTrigger = true;
     gHooks["Ball.Trigger"] = [&](Component&) { Probe("MadeInTrigger"); };
     a->GetComponent<CoreProbe>()->Invoke(0, [&] {
         gLog.push_back("routine");
-        Probe("MadeInRoutine");
+        // A monster spawned the way a kill spawns the next one: tappable from the next frame.
+        GameObject* spawned = Probe("MadeInRoutine");
+        spawned->localPosition = {0, 5, 0};
+        spawned->AddComponent<BoxCollider2D>();
     });
     Take();
 
     w->PointerDown(0, {100, 100});
     w->PointerUp(0, {100, 100});
     w->Frame(World::kFixedStep);  // one physics step
-    EXPECT_EQ(Take(), (Log{"click", "MadeInClick.Awake", "MadeInClick.OnEnable",
-                           "A.Start", "Ball.Start", "MadeInClick.Start",
+    EXPECT_EQ(Take(), (Log{"A.Start", "Ball.Start",
+                           "click", "MadeInClick.Awake", "MadeInClick.OnEnable", "MadeInClick.Start",
                            "Ball.Trigger", "MadeInTrigger.Awake", "MadeInTrigger.OnEnable",
                            "A.Update", "Ball.Update", "MadeInClick.Update",
                            "routine", "MadeInRoutine.Awake", "MadeInRoutine.OnEnable",
                            "commit"}));
+    // What woke in the last frame starts before this frame's input reaches it.
+    w->PointerDown(1, w->mainCamera()->WorldToScreenPoint({0, 5, 0}));
     w->Frame(World::kFixedStep);
-    EXPECT_EQ(Take(), (Log{"MadeInTrigger.Start", "MadeInRoutine.Start", "A.Update", "Ball.Update",
-                           "MadeInClick.Update", "MadeInTrigger.Update", "MadeInRoutine.Update", "commit"}));
+    EXPECT_EQ(Take(), (Log{"MadeInTrigger.Start", "MadeInRoutine.Start", "MadeInRoutine.Tap", "A.Update",
+                           "Ball.Update", "MadeInClick.Update", "MadeInTrigger.Update", "MadeInRoutine.Update",
+                           "commit"}));
 
     // A scene change is applied at the end of the frame, before the commit: what the new
     // scene writes as it wakes goes out with this frame.
