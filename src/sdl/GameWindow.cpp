@@ -1,12 +1,15 @@
 #include "sdl/GameWindow.h"
 
 #include "engine/Engine.h"
+#include "sdl/LateLibs.h"
 #include "sdl/MixerAudio.h"
 #include "sdl/PointerInput.h"
 #include "sdl/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
+
+#include <system_error>
+#include <thread>
 
 namespace td::sdl {
 
@@ -23,13 +26,15 @@ struct GameWindow::Impl {
     std::unique_ptr<Renderer> drawer;
     PointerInput input;
     bool paused = false;
-    bool ttf = false;
+    const TtfApi* ttf = nullptr;  // once TTF_Init ran
+    std::thread loader;
 
     ~Impl() {
+        if (loader.joinable()) loader.join();
         drawer.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        if (ttf) TTF_Quit();
+        if (ttf) ttf->Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
@@ -52,9 +57,23 @@ struct GameWindow::Impl {
 };
 
 std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& log, std::string* error) {
+    // The font library is needed once the window is up, the image library from the first frame
+    // on: a helper loads them while video starts and the game opens its store and first scene.
+    std::thread loader;
+    try {
+        loader = std::thread([] {
+            TtfLib();
+            ImageLib();
+        });
+    } catch (const std::system_error&) {
+    }
+    auto joinLoader = [&] {
+        if (loader.joinable()) loader.join();
+    };
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
+        joinLoader();
         return nullptr;
     }
     // SDL falls back to its invisible drivers when it finds no display; only a run that asked
@@ -64,9 +83,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
     if ((driver == "offscreen" || driver == "dummy") && !(asked && SDL_strcasestr(asked, driver.c_str()))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         *error = std::string("no display found; ") + kOffscreenHint;
+        joinLoader();
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->loader = std::move(loader);
     impl->assetsDir = assetsDir;
     impl->log = &log;
     impl->window = SDL_CreateWindow("tapdelve", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -83,12 +104,13 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
         *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    if (TTF_Init() != 0) {
-        *error = std::string("cannot start font rendering (") + TTF_GetError() + ")";
+    std::string why;
+    const TtfApi* ttf = TtfLib(&why);
+    if (!ttf || ttf->Init() != 0) {
+        *error = "cannot start font rendering (" + (ttf ? std::string(SDL_GetError()) : why) + ")";
         return nullptr;
     }
-    impl->ttf = true;
-    std::string why;
+    impl->ttf = ttf;
     impl->drawer = impl->renderer ? Renderer::Create(impl->renderer, assetsDir, log, &why)
                                   : Renderer::Create(SDL_GetWindowSurface(impl->window), assetsDir, log, &why);
     if (!impl->drawer) {

@@ -56,6 +56,14 @@ const MixerApi* MixerLib(std::string* error) {
     return Loaded<MixerApi>({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, bindAll, error);
 }
 
+const TtfApi* TtfLib(std::string* error) {
+    auto bindAll = [](void* lib, TtfApi& table, std::string* why) {
+        TD_TTF_FUNCTIONS(TD_BIND)
+        return true;
+    };
+    return Loaded<TtfApi>({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, bindAll, error);
+}
+
 const ImageApi* ImageLib(std::string* error) {
     auto bindAll = [](void* lib, ImageApi& table, std::string* why) {
         TD_IMAGE_FUNCTIONS(TD_BIND)

@@ -1,11 +1,13 @@
 #pragma once
-// SDL_mixer and SDL_image are opened at run time, the first time a sound or an image is needed,
-// instead of being linked: with the codec libraries they pull in they were a third of the
-// shared objects loaded before the first frame, and every symbol lookup searched them. Each is
-// a table of the functions the game calls, typed from the libraries' own headers.
+// SDL_ttf, SDL_image and SDL_mixer are opened at run time instead of being linked: with the
+// font, codec and image libraries they pull in they were two fifths of the shared objects
+// loaded before main, and every symbol lookup searched them. The window loads the first two
+// on a helper thread while it starts; sound loads at the first clip. Each is a table of the
+// functions the game calls, typed from the libraries' own headers.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <SDL_ttf.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +28,16 @@ namespace td::sdl {
     X(Mix_HaltChannel, HaltChannel)           \
     X(Mix_Playing, Playing)
 
+#define TD_TTF_FUNCTIONS(X)                                   \
+    X(TTF_Init, Init)                                         \
+    X(TTF_Quit, Quit)                                         \
+    X(TTF_OpenFontRW, OpenFontRW)                             \
+    X(TTF_OpenFontIndex, OpenFontIndex)                       \
+    X(TTF_CloseFont, CloseFont)                               \
+    X(TTF_SetFontSize, SetFontSize)                           \
+    X(TTF_SetFontWrappedAlign, SetFontWrappedAlign)           \
+    X(TTF_RenderUTF8_Blended_Wrapped, RenderUTF8_Blended_Wrapped)
+
 #define TD_IMAGE_FUNCTIONS(X) \
     X(IMG_Load_RW, Load_RW)   \
     X(IMG_LoadSizedSVG_RW, LoadSizedSVG_RW) \
@@ -35,6 +47,10 @@ namespace td::sdl {
 
 struct MixerApi {
     TD_MIXER_FUNCTIONS(TD_LATE_MEMBER)
+};
+
+struct TtfApi {
+    TD_TTF_FUNCTIONS(TD_LATE_MEMBER)
 };
 
 struct ImageApi {
@@ -48,6 +64,7 @@ struct ImageApi {
 // The library's functions, opened at the first call; null, with why in error, when it cannot
 // be opened or lacks one of them. The answer holds for the rest of the process.
 const MixerApi* MixerLib(std::string* error = nullptr);
+const TtfApi* TtfLib(std::string* error = nullptr);
 const ImageApi* ImageLib(std::string* error = nullptr);
 
 // The first of names that opens (it stays open), else null with why in error.

@@ -5,6 +5,7 @@
 #include "sdl/LateLibs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace td::sdl {
@@ -132,6 +135,18 @@ std::vector<SDL_Point> LevelSizes(SDL_Point full) {
     return sizes;
 }
 
+// An SVG's picture at size in 32-bit ARGB, null when it does not rasterise. Any thread may call it.
+SDL_Surface* RasteriseSvg(const std::string& svg, SDL_Point size) {
+    const ImageApi* image = ImageLib();
+    if (!image) return nullptr;
+    SDL_Surface* raster =
+        image->LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())), size.x, size.y);
+    if (!raster) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raster);
+    return argb;
+}
+
 // Turns an image clockwise by degrees about its centre (nearest pixel) into its bounding box.
 SDL_Surface* Turn(SDL_Surface* src, double degrees, int* dx, int* dy) {
     double rad = degrees * 3.14159265358979323846 / 180.0, c = std::cos(rad), s = std::sin(rad);
@@ -215,17 +230,30 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Surface* target, const std::strin
 
 std::unique_ptr<Renderer> Renderer::Finish(std::unique_ptr<Renderer> out, std::string* error) {
     std::string latin = out->assetsDir_ + "/" + kLatinFont;
-    TTF_Font* probe = TTF_OpenFont(latin.c_str(), 36);
-    if (!probe) {
-        if (error) *error = "cannot open the font " + latin + " (" + TTF_GetError() + ")";
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot open the font " + latin + " (" + why + ")";
         return nullptr;
-    }
-    out->fonts_[{latin, 0, 36}] = probe;
+    };
+    std::string why;
+    if (!(out->ttf_ = TtfLib(&why))) return fail(why);
+    // Every size opens from one copy in memory: a face opened from the file reads it in small
+    // pieces, a seek and a read each.
+    size_t bytes = 0;
+    void* data = SDL_LoadFile(latin.c_str(), &bytes);
+    if (!data) return fail(SDL_GetError());
+    out->latinFont_.assign(static_cast<const char*>(data), bytes);
+    SDL_free(data);
+    if (!(out->spareFont_ = out->OpenLatin(36))) return fail(SDL_GetError());
     if (SDL_Surface* checks = MakePlaceholder()) {
         out->placeholder_ = out->Upload(checks, false);
         if (out->placeholder_.texture) SDL_SetTextureScaleMode(out->placeholder_.texture, SDL_ScaleModeNearest);
     }
     return out;
+}
+
+TTF_Font* Renderer::OpenLatin(int size) {
+    if (latinFont_.size() > static_cast<size_t>(SDL_MAX_SINT32)) return nullptr;
+    return ttf_->OpenFontRW(SDL_RWFromConstMem(latinFont_.data(), static_cast<int>(latinFont_.size())), 1, size);
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, std::string assetsDir, Log& log,
@@ -234,7 +262,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, std::string ass
 
 Renderer::~Renderer() {
     for (auto& [key, font] : fonts_)
-        if (font) TTF_CloseFont(font);
+        if (font) ttf_->CloseFont(font);
+    if (spareFont_) ttf_->CloseFont(spareFont_);
     for (auto& [path, src] : sprites_) {
         Release(src.pixmap);
         for (SDL_Surface* s : src.levels)
@@ -289,7 +318,7 @@ void Renderer::Clear(SDL_Color c) {
 }
 
 void Renderer::Fill(SDL_Rect r, SDL_Color c) {
-    if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    if (r.w <= 0 || r.h <= 0 || c.a == 0 || collecting_) return;
     if (r_) {
         SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
@@ -352,12 +381,51 @@ void Renderer::Draw(World& world) {
                               {0, 0, all.x, oh}, {all.x + all.w, 0, ow - all.x - all.w, oh}};
     for (const SDL_Rect& bar : bars) Fill(bar, {0, 0, 0, 255});
 
+    if (surface_) RasteriseAhead(world);
+    DrawScene(world);
+    DropUnseen();
+}
+
+void Renderer::DrawScene(World& world) {
     DrawSprites(world);
     for (Canvas* c : world.SortedCanvases()) {
         if (!CanvasVisible(*c) || NestedWithoutOwnSorting(*c)) continue;
         DrawCanvasTree(c->gameObject(), c->gameObject());
     }
-    DropUnseen();
+}
+
+void Renderer::RasteriseAhead(World& world) {
+    collecting_ = true;
+    DrawScene(world);
+    collecting_ = false;
+    if (wanted_.empty()) return;
+    std::sort(wanted_.begin(), wanted_.end());
+    wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+    auto pixels = [](const Wanted& w) { return int64_t{w.src->sizes[w.k].x} * w.src->sizes[w.k].y; };
+    std::sort(wanted_.begin(), wanted_.end(), [&](const Wanted& a, const Wanted& b) { return pixels(a) > pixels(b); });
+
+    // Largest first, each worker taking the next, so one big picture does not hold up the rest.
+    std::vector<SDL_Surface*> made(wanted_.size(), nullptr);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < wanted_.size();) made[i] = RasteriseSvg(wanted_[i].src->svg, wanted_[i].src->sizes[wanted_[i].k]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (size_t n = std::min(wanted_.size(), cores) - 1; helpers.size() < n;) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers, same pictures
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+        wanted_[i].src->levels[wanted_[i].k] = made[i];
+        if (!made[i]) wanted_[i].src->found = false;
+    }
+    wanted_.clear();
 }
 
 void Renderer::DrawSprites(World& world) {
@@ -388,6 +456,11 @@ void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, flo
                           double angle, SDL_RendererFlip flip) {
     if (dst.w <= 0 || dst.h <= 0) return;
     SpriteSource& src = Sprite(path);
+    if (collecting_) {
+        if (surface_ && src.found && !src.svg.empty())
+            if (size_t k = LevelFor(src, dst.w, dst.h); !src.levels[k]) wanted_.push_back({&src, k});
+        return;
+    }
     auto placeholder = [&] { Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst); };
     if (!src.found) return placeholder();
     SDL_Color mod = ToSdl(tint);
@@ -472,7 +545,7 @@ void Renderer::DrawImage(const Image& image) {
 
 void Renderer::DrawText(const Text& text) {
     const RectTransform* rt = text.gameObject().GetComponent<RectTransform>();
-    if (!rt) return;
+    if (!rt || collecting_) return;
     TextEntry& e = texts_[&text];
     e.seen = true;
     if (text.text.empty() || text.color.a <= 0) return;
@@ -494,8 +567,8 @@ void Renderer::DrawText(const Text& text) {
                  std::memcmp(&e.color, &color, sizeof color) != 0;
     if (stale) {
         Release(e.pixmap);
-        TTF_SetFontWrappedAlign(font, align);
-        e.pixmap = Upload(TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), color, static_cast<Uint32>(wrap)), true);
+        ttf_->SetFontWrappedAlign(font, align);
+        e.pixmap = Upload(ttf_->RenderUTF8_Blended_Wrapped(font, text.text.c_str(), color, static_cast<Uint32>(wrap)), true);
         ++textRenders_;
         e.rendered = true;
         e.version = text.version();
@@ -581,21 +654,20 @@ Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
     return sprites_.emplace(path, std::move(src)).first->second;
 }
 
+size_t Renderer::LevelFor(const SpriteSource& src, int w, int h) {
+    // The smallest level still at least as large, so the stretch never shrinks by more than half.
+    size_t k = 0;
+    while (k + 1 < src.sizes.size() && src.sizes[k + 1].x >= w && src.sizes[k + 1].y >= h) ++k;
+    return k;
+}
+
 SDL_Surface* Renderer::Level(SpriteSource& src, size_t k) {
     if (k >= src.levels.size()) return nullptr;
     if (src.levels[k]) return src.levels[k];
     SDL_Surface* made = nullptr;
-    const SDL_Point size = src.sizes[k];
+    const SDL_Point& size = src.sizes[k];
     if (!src.svg.empty()) {
-        const ImageApi* image = ImageLib();
-        SDL_Surface* raster = image ? image->LoadSizedSVG_RW(
-                                          SDL_RWFromConstMem(src.svg.data(), static_cast<int>(src.svg.size())),
-                                          size.x, size.y)
-                                    : nullptr;
-        if (raster) {
-            made = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raster);
-        }
+        made = RasteriseSvg(src.svg, size);
         if (!made) src.found = false;
     } else if (k > 0) {
         if (SDL_Surface* larger = Level(src, k - 1)) made = Halve(larger);
@@ -614,10 +686,7 @@ const Renderer::Baked* Renderer::Bake(SpriteSource& src, int w, int h, SDL_Color
     b.seen = true;
     if (!fresh) return &b;
 
-    // The smallest level still at least as large, so the stretch never shrinks by more than half.
-    size_t k = 0;
-    while (k + 1 < src.sizes.size() && src.sizes[k + 1].x >= w && src.sizes[k + 1].y >= h) ++k;
-    SDL_Surface* level = Level(src, k);
+    SDL_Surface* level = Level(src, LevelFor(src, w, h));
     if (!level) return &b;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return &b;
@@ -658,14 +727,19 @@ TTF_Font* Renderer::Font(int size, std::string* fontId) {
         if (it == fonts_.end()) {
             std::error_code ec;
             TTF_Font* f = std::filesystem::exists(cjkFont_, ec)
-                              ? TTF_OpenFontIndex(cjkFont_.c_str(), size, cjk.index) : nullptr;
+                              ? ttf_->OpenFontIndex(cjkFont_.c_str(), size, cjk.index) : nullptr;
             it = fonts_.emplace(cjk, f).first;
         }
         if (it->second) key = cjk;
     }
     *fontId = key.file + "#" + static_cast<char>('0' + key.index);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) it = fonts_.emplace(key, TTF_OpenFont(key.file.c_str(), size)).first;
+    if (it == fonts_.end()) {
+        // The face opened to check the font serves the first size asked for.
+        TTF_Font* f = spareFont_ && ttf_->SetFontSize(spareFont_, size) == 0 ? std::exchange(spareFont_, nullptr)
+                                                                            : OpenLatin(size);
+        it = fonts_.emplace(key, f).first;
+    }
     return it->second;
 }
 

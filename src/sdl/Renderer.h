@@ -27,6 +27,7 @@ class Image;
 class Log;
 class Text;
 namespace sdl {
+struct TtfApi;
 
 // DejaVu Sans covers Latin and Cyrillic; Japanese and Korean need Noto Sans CJK.
 inline constexpr const char* kLatinFont = "fonts/DejaVuSans.ttf";
@@ -42,7 +43,7 @@ struct Viewport {
 class Renderer {
 public:
     // Both fail with a message when the Latin font (assetsDir/fonts/DejaVuSans.ttf) cannot be
-    // opened. TTF_Init must have run. cjkFont may name a missing file: Latin glyphs are used then.
+    // opened. TTF_Init (TtfLib()->Init) must have run. cjkFont may name a missing file: Latin glyphs are used then.
     static std::unique_ptr<Renderer> Create(SDL_Renderer* renderer, const std::string& assetsDir,
                                             Log& log, std::string* error,
                                             const std::string& cjkFont = kCjkFont);
@@ -131,11 +132,18 @@ private:
     // scrolled (wrapping), turned and mirrored.
     void DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                     double angle, SDL_RendererFlip flip);
+    void DrawScene(World& world);
+    // Rasterises, in parallel, the SVG levels this frame is about to need and lacks: a screen's
+    // first frame needs many, at a few tenths of a millisecond each. A pass of the draw that
+    // only collects them runs first.
+    void RasteriseAhead(World& world);
     SpriteSource& Sprite(const std::string& path);
+    static size_t LevelFor(const SpriteSource& src, int w, int h);
     // Level k of src, made on first use; null when it cannot be made.
     SDL_Surface* Level(SpriteSource& src, size_t k);
     const Baked* Bake(SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle);
     TTF_Font* Font(int size, std::string* fontId);
+    TTF_Font* OpenLatin(int size);
     void DropUnseen();
 
     SDL_Renderer* r_ = nullptr;
@@ -144,11 +152,21 @@ private:
     Log& log_;
     Viewport view_;
     std::string language_;
+    const TtfApi* ttf_ = nullptr;
+    std::string latinFont_;          // the font file, which its faces read from
+    TTF_Font* spareFont_ = nullptr;  // opened to check the font, not yet given a size
     std::map<FontKey, TTF_Font*> fonts_;
     std::unordered_map<std::string, SpriteSource> sprites_;
     std::map<BakeKey, Baked> baked_;
     std::unordered_map<const Text*, TextEntry> texts_;
     Pixmap placeholder_;
+    struct Wanted {
+        SpriteSource* src;
+        size_t k;
+        friend auto operator<=>(const Wanted&, const Wanted&) = default;
+    };
+    bool collecting_ = false;
+    std::vector<Wanted> wanted_;
     uint64_t textRenders_ = 0;
 };
 

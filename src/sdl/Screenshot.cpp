@@ -14,8 +14,12 @@ bool RenderScreenshot(World& world, const std::string& path, std::string* error)
     std::string why;
     const ImageApi* image = ImageLib(&why);
     if (!image) return fail("cannot write PNG files: " + why);
-    if (TTF_Init() != 0) return fail(std::string("fonts unavailable: ") + TTF_GetError());
-    struct TtfGuard { ~TtfGuard() { TTF_Quit(); } } ttf;
+    const TtfApi* ttf = TtfLib(&why);
+    if (!ttf || ttf->Init() != 0) return fail("fonts unavailable: " + (ttf ? std::string(SDL_GetError()) : why));
+    struct TtfGuard {
+        const TtfApi* ttf;
+        ~TtfGuard() { ttf->Quit(); }
+    } guard{ttf};
 
     const int w = static_cast<int>(kCanvasWidth), h = static_cast<int>(kCanvasHeight);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -1,4 +1,4 @@
-// SDL_mixer and SDL_image open on first use, not with the program.
+// SDL_ttf, SDL_mixer and SDL_image open at run time, not with the program.
 #include "sdl/LateLibs.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(LateLibs, ALibraryThatCannotOpenSaysWhyForEveryName) {
 }
 
 // What the loader maps before the game's main runs (it lists them instead of running it).
-TEST(LateLibs, TheGameStartsWithoutMixerOrImage) {
+TEST(LateLibs, TheGameStartsWithoutTtfMixerOrImage) {
     std::string command = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + TAPDELVE_GAME + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -27,6 +27,7 @@ TEST(LateLibs, TheGameStartsWithoutMixerOrImage) {
     EXPECT_NE(listing.find("libSDL2-2.0.so"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("libSDL2_mixer"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("libSDL2_image"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("libSDL2_ttf"), std::string::npos) << listing;
 }
 
 }  // namespace
