@@ -4,11 +4,17 @@
 
 #include "sdl/LateLibs.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -236,13 +242,18 @@ std::unique_ptr<Renderer> Renderer::Finish(std::unique_ptr<Renderer> out, std::s
     };
     std::string why;
     if (!(out->ttf_ = TtfLib(&why))) return fail(why);
-    // Every size opens from one copy in memory: a face opened from the file reads it in small
-    // pieces, a seek and a read each.
-    size_t bytes = 0;
-    void* data = SDL_LoadFile(latin.c_str(), &bytes);
-    if (!data) return fail(SDL_GetError());
-    out->latinFont_.assign(static_cast<const char*>(data), bytes);
-    SDL_free(data);
+    // Every size reads the file mapped once: a face opened from the file reads it in small
+    // pieces, a seek and a read each, and a copy would read all of it.
+    int fd = open(latin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= SDL_MAX_SINT32)
+        mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    int mapError = errno;
+    close(fd);
+    if (mapped == MAP_FAILED) return fail(st.st_size > 0 ? std::strerror(mapError) : "not a font file");
+    out->latinFont_ = {mapped, static_cast<size_t>(st.st_size)};
     if (!(out->spareFont_ = out->OpenLatin(36))) return fail(SDL_GetError());
     if (SDL_Surface* checks = MakePlaceholder()) {
         out->placeholder_ = out->Upload(checks, false);
@@ -252,8 +263,7 @@ std::unique_ptr<Renderer> Renderer::Finish(std::unique_ptr<Renderer> out, std::s
 }
 
 TTF_Font* Renderer::OpenLatin(int size) {
-    if (latinFont_.size() > static_cast<size_t>(SDL_MAX_SINT32)) return nullptr;
-    return ttf_->OpenFontRW(SDL_RWFromConstMem(latinFont_.data(), static_cast<int>(latinFont_.size())), 1, size);
+    return ttf_->OpenFontRW(SDL_RWFromConstMem(latinFont_.data, static_cast<int>(latinFont_.size)), 1, size);
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, std::string assetsDir, Log& log,
@@ -264,6 +274,7 @@ Renderer::~Renderer() {
     for (auto& [key, font] : fonts_)
         if (font) ttf_->CloseFont(font);
     if (spareFont_) ttf_->CloseFont(spareFont_);
+    if (latinFont_.data) munmap(latinFont_.data, latinFont_.size);
     for (auto& [path, src] : sprites_) {
         Release(src.pixmap);
         for (SDL_Surface* s : src.levels)
@@ -318,7 +329,7 @@ void Renderer::Clear(SDL_Color c) {
 }
 
 void Renderer::Fill(SDL_Rect r, SDL_Color c) {
-    if (r.w <= 0 || r.h <= 0 || c.a == 0 || collecting_) return;
+    if (r.w <= 0 || r.h <= 0 || c.a == 0 || pass_ != Pass::Draw) return;
     if (r_) {
         SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
@@ -381,7 +392,7 @@ void Renderer::Draw(World& world) {
                               {0, 0, all.x, oh}, {all.x + all.w, 0, ow - all.x - all.w, oh}};
     for (const SDL_Rect& bar : bars) Fill(bar, {0, 0, 0, 255});
 
-    if (surface_) RasteriseAhead(world);
+    if (surface_) Prepare(world);
     DrawScene(world);
     DropUnseen();
 }
@@ -394,10 +405,10 @@ void Renderer::DrawScene(World& world) {
     }
 }
 
-void Renderer::RasteriseAhead(World& world) {
-    collecting_ = true;
+void Renderer::Prepare(World& world) {
+    pass_ = Pass::Sprites;
     DrawScene(world);
-    collecting_ = false;
+    pass_ = Pass::Draw;
     if (wanted_.empty()) return;
     std::sort(wanted_.begin(), wanted_.end());
     wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
@@ -412,13 +423,16 @@ void Renderer::RasteriseAhead(World& world) {
     };
     std::vector<std::thread> helpers;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    for (size_t n = std::min(wanted_.size(), cores) - 1; helpers.size() < n;) {
+    for (size_t n = std::min(wanted_.size(), cores - 1); helpers.size() < n;) {
         try {
             helpers.emplace_back(work);
         } catch (const std::system_error&) {
             break;  // fewer helpers, same pictures
         }
     }
+    pass_ = Pass::Texts;
+    DrawScene(world);
+    pass_ = Pass::Draw;
     work();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < wanted_.size(); ++i) {
@@ -455,8 +469,9 @@ void Renderer::DrawSprites(World& world) {
 void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                           double angle, SDL_RendererFlip flip) {
     if (dst.w <= 0 || dst.h <= 0) return;
+    if (pass_ == Pass::Texts) return;
     SpriteSource& src = Sprite(path);
-    if (collecting_) {
+    if (pass_ == Pass::Sprites) {
         if (surface_ && src.found && !src.svg.empty())
             if (size_t k = LevelFor(src, dst.w, dst.h); !src.levels[k]) wanted_.push_back({&src, k});
         return;
@@ -545,7 +560,7 @@ void Renderer::DrawImage(const Image& image) {
 
 void Renderer::DrawText(const Text& text) {
     const RectTransform* rt = text.gameObject().GetComponent<RectTransform>();
-    if (!rt || collecting_) return;
+    if (!rt || pass_ == Pass::Sprites) return;
     TextEntry& e = texts_[&text];
     e.seen = true;
     if (text.text.empty() || text.color.a <= 0) return;
@@ -579,7 +594,7 @@ void Renderer::DrawText(const Text& text) {
         e.font = fontId;
         e.color = color;
     }
-    if (!e.pixmap) return;
+    if (!e.pixmap || pass_ != Pass::Draw) return;
     int x = r.x;
     if (align == TTF_WRAPPED_ALIGN_CENTER) x = r.x + (r.w - e.pixmap.w) / 2;
     else if (align == TTF_WRAPPED_ALIGN_RIGHT) x = r.x + r.w - e.pixmap.w;

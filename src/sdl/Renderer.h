@@ -133,10 +133,11 @@ private:
     void DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                     double angle, SDL_RendererFlip flip);
     void DrawScene(World& world);
-    // Rasterises, in parallel, the SVG levels this frame is about to need and lacks: a screen's
-    // first frame needs many, at a few tenths of a millisecond each. A pass of the draw that
-    // only collects them runs first.
-    void RasteriseAhead(World& world);
+    // On a surface, before the frame is drawn: the SVG levels it lacks rasterise on helper
+    // threads while the texts that changed render here (a screen's first frame needs many of
+    // both, at a few tenths of a millisecond each). Passes of the draw that only collect the
+    // levels, then only render the texts, do it.
+    void Prepare(World& world);
     SpriteSource& Sprite(const std::string& path);
     static size_t LevelFor(const SpriteSource& src, int w, int h);
     // Level k of src, made on first use; null when it cannot be made.
@@ -153,7 +154,10 @@ private:
     Viewport view_;
     std::string language_;
     const TtfApi* ttf_ = nullptr;
-    std::string latinFont_;          // the font file, which its faces read from
+    struct {
+        void* data = nullptr;
+        size_t size = 0;
+    } latinFont_;                    // the font file mapped, which its faces read from
     TTF_Font* spareFont_ = nullptr;  // opened to check the font, not yet given a size
     std::map<FontKey, TTF_Font*> fonts_;
     std::unordered_map<std::string, SpriteSource> sprites_;
@@ -165,7 +169,7 @@ private:
         size_t k;
         friend auto operator<=>(const Wanted&, const Wanted&) = default;
     };
-    bool collecting_ = false;
+    enum class Pass { Draw, Sprites, Texts } pass_ = Pass::Draw;
     std::vector<Wanted> wanted_;
     uint64_t textRenders_ = 0;
 };
