@@ -421,9 +421,12 @@ void Renderer::Prepare(World& world) {
     auto work = [&] {
         for (size_t i; (i = next++) < wanted_.size();) made[i] = RasteriseSvg(wanted_[i].src->svg, wanted_[i].src->sizes[wanted_[i].k]);
     };
+    // A few helpers are enough while this thread renders the texts: a screen holds few large
+    // pictures, and each thread costs its start and its own heap.
+    constexpr size_t kHelpers = 3;
     std::vector<std::thread> helpers;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    for (size_t n = std::min(wanted_.size(), cores - 1); helpers.size() < n;) {
+    for (size_t n = std::min({wanted_.size(), cores - 1, kHelpers}); helpers.size() < n;) {
         try {
             helpers.emplace_back(work);
         } catch (const std::system_error&) {
