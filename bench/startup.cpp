@@ -45,15 +45,24 @@ void BM_BareWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GameFirstFrame(benchmark::State& state) {
+// The game with extra arguments, against a save in a folder of its own that the first run makes.
+void GameFirstFrame(benchmark::State& state, const std::vector<std::string>& extra) {
     Offscreen();
     std::string game = (BuildDir() / "src/tapdelve").string();
     fs::path store = fs::temp_directory_path() / ("tapdelve-bench-" + std::to_string(getpid()));
+    std::vector<std::string> args{game, "--store", (store / "tapdelve.db").string(), "--quit-after-frames", "1"};
+    args.insert(args.end(), extra.begin(), extra.end());
     for (auto _ : state)
-        if (!Run({game, "--store", (store / "tapdelve.db").string(), "--quit-after-frames", "1"}))
-            state.SkipWithError("tapdelve failed");
+        if (!Run(args)) state.SkipWithError("tapdelve failed");
     fs::remove_all(store);
 }
+
+// The first scene of the build list (the menu).
+void BM_GameFirstFrame(benchmark::State& state) { GameFirstFrame(state, {}); }
 BENCHMARK(BM_GameFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The placeholder scene: a title, a line and two sprites, so mostly the fixed cost of starting.
+void BM_GamePlaceholderFirstFrame(benchmark::State& state) { GameFirstFrame(state, {"--scene", "placeholder"}); }
+BENCHMARK(BM_GamePlaceholderFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // SDL_ttf, SDL_image and SDL_mixer are opened at run time instead of being linked: with the
-// font, codec and image libraries they pull in they were two fifths of the shared objects
+// font, codec and image libraries they pull in they were over a third of the shared objects
 // loaded before main, and every symbol lookup searched them. The window loads the first two
 // on a helper thread while it starts; sound loads at the first clip. Each is a table of the
 // functions the game calls, typed from the libraries' own headers.

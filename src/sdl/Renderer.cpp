@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -419,7 +419,8 @@ void Renderer::Prepare(World& world) {
     std::vector<SDL_Surface*> made(wanted_.size(), nullptr);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < wanted_.size();) made[i] = RasteriseSvg(wanted_[i].src->svg, wanted_[i].src->sizes[wanted_[i].k]);
+        for (size_t i; (i = next++) < wanted_.size();)
+            made[i] = RasteriseSvg(wanted_[i].src->svg, wanted_[i].src->sizes[wanted_[i].k]);
     };
     // A few helpers are enough while this thread renders the texts: a screen holds few large
     // pictures, and each thread costs its start and its own heap.
@@ -479,16 +480,17 @@ void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, flo
             if (size_t k = LevelFor(src, dst.w, dst.h); !src.levels[k]) wanted_.push_back({&src, k});
         return;
     }
-    auto placeholder = [&] { Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst); };
-    if (!src.found) return placeholder();
+    auto missing = [&] {
+        // Also an SVG that read well but did not rasterise.
+        if (LoggedMissing().insert(path).second) log_.Write("missing sprite: " + path);
+        Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst);
+    };
+    if (!src.found) return missing();
     SDL_Color mod = ToSdl(tint);
     Pixmap pm = src.pixmap;
     if (surface_) {
         const Baked* b = Bake(src, dst.w, dst.h, mod, flip, angle);
-        if (!src.found) {  // an SVG that read well but does not rasterise
-            if (LoggedMissing().insert(path).second) log_.Write("missing sprite: " + path);
-            return placeholder();
-        }
+        if (!src.found) return missing();
         if (!b || !b->pixmap) return;
         pm = b->pixmap;
         if (angle != 0) {
