@@ -392,8 +392,10 @@ void Renderer::Draw(World& world) {
                               {0, 0, all.x, oh}, {all.x + all.w, 0, ow - all.x - all.w, oh}};
     for (const SDL_Rect& bar : bars) Fill(bar, {0, 0, 0, 255});
 
-    if (surface_) Prepare(world);
+    world_ = &world;
+    prepared_ = false;
     DrawScene(world);
+    world_ = nullptr;
     DropUnseen();
 }
 
@@ -403,6 +405,12 @@ void Renderer::DrawScene(World& world) {
         if (!CanvasVisible(*c) || NestedWithoutOwnSorting(*c)) continue;
         DrawCanvasTree(c->gameObject(), c->gameObject());
     }
+}
+
+void Renderer::PrepareOnce() {
+    if (!surface_ || prepared_ || !world_) return;
+    prepared_ = true;
+    Prepare(*world_);
 }
 
 void Renderer::Prepare(World& world) {
@@ -486,6 +494,7 @@ void Renderer::DrawSprite(const std::string& path, Color tint, SDL_Rect dst, flo
         Copy(placeholder_, {0, 0, placeholder_.w, placeholder_.h}, dst);
     };
     if (!src.found) return missing();
+    if (!src.svg.empty() && !src.levels[LevelFor(src, dst.w, dst.h)]) PrepareOnce();
     SDL_Color mod = ToSdl(tint);
     Pixmap pm = src.pixmap;
     if (surface_) {
@@ -569,6 +578,7 @@ void Renderer::DrawText(const Text& text) {
     TextEntry& e = texts_[&text];
     e.seen = true;
     if (text.text.empty() || text.color.a <= 0) return;
+    if (!e.rendered && pass_ == Pass::Draw) PrepareOnce();  // a new text: likely a new screen
 
     Rect canvasRect = rt->ScreenRect();
     SDL_Rect r = ToOutput(canvasRect.x, canvasRect.y, canvasRect.w, canvasRect.h);

@@ -133,10 +133,12 @@ private:
     void DrawSprite(const std::string& path, Color tint, SDL_Rect dst, float fill, Vec2 offset,
                     double angle, SDL_RendererFlip flip);
     void DrawScene(World& world);
-    // On a surface, before the frame is drawn: the SVG levels it lacks rasterise on helper
-    // threads while the texts that changed render here (a screen's first frame needs many of
-    // both, at a few tenths of a millisecond each). Passes of the draw that only collect the
-    // levels, then only render the texts, do it.
+    // On a surface, when a draw first meets an SVG level it lacks or a text it never rendered:
+    // every level the frame lacks rasterises on helper threads while the texts that changed
+    // render here (a screen's first frame needs many of both, at a few tenths of a millisecond
+    // each). Passes of the draw that only collect the levels, then only render the texts, do it;
+    // frames that show nothing new pay nothing.
+    void PrepareOnce();
     void Prepare(World& world);
     SpriteSource& Sprite(const std::string& path);
     static size_t LevelFor(const SpriteSource& src, int w, int h);
@@ -170,6 +172,8 @@ private:
         friend auto operator<=>(const Wanted&, const Wanted&) = default;
     };
     enum class Pass { Draw, Sprites, Texts } pass_ = Pass::Draw;
+    World* world_ = nullptr;  // during Draw
+    bool prepared_ = false;   // this frame
     std::vector<Wanted> wanted_;
     uint64_t textRenders_ = 0;
 };

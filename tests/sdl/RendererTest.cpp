@@ -199,6 +199,31 @@ TEST_P(RendererTest, SvgSpritesKeepTheirPictureAtEverySize) {
     }
 }
 
+// A new screen's first frame makes its pictures and its texts together: all drawn, each text once.
+TEST_P(RendererTest, ANewScreenDrawsWholeInItsFirstFrame) {
+    td::Canvas* c = AddCanvas(0);
+    td::GameObject* holder = AddUi(&c->gameObject(), {0, 600, 600, 100});
+    auto* text = holder->AddComponent<td::Text>();
+    text->SetText("Gold");
+    text->color = {1, 1, 1, 1};
+    AddImage(&c->gameObject(), {0, 0, 100, 100}, kBlue, "ui/square");
+    AddImage(&c->gameObject(), {200, 0, 300, 300}, kGreen, "ui/circle");
+    AddSprite("ui/square", kRed);
+
+    Draw();
+    EXPECT_EQ(renderer->textRenders(), 1u);
+    EXPECT_TRUE(pixels::Near(At(50, 50), {0, 0, 255})) << At(50, 50);
+    EXPECT_TRUE(pixels::Near(At(350, 150), {0, 255, 0})) << At(350, 150);
+    EXPECT_TRUE(pixels::Near(At(210, 10), {0, 0, 0})) << "outside the circle: " << At(210, 10);
+    EXPECT_TRUE(pixels::Near(At(540, 960), {255, 0, 0})) << At(540, 960);
+    bool inked = false;
+    for (int x = 0; x < 600 && !inked; ++x)
+        for (int y = 630; y < 670 && !inked; ++y) inked = pixels::Near(At(x, y), {255, 255, 255}, 40);
+    EXPECT_TRUE(inked) << "the text drawn too";
+    Draw();
+    EXPECT_EQ(renderer->textRenders(), 1u) << "unchanged text on the next frame";
+}
+
 TEST_P(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
     struct Case {
         const char* what;
