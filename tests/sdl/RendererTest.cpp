@@ -95,6 +95,13 @@ protected:
         image->sprite = std::move(sprite);
         return image;
     }
+    // White "Gold" on a canvas of its own.
+    td::Text* AddGoldText(td::Rect rect) {
+        auto* text = AddUi(&AddCanvas(0)->gameObject(), rect)->AddComponent<td::Text>();
+        text->SetText("Gold");
+        text->color = {1, 1, 1, 1};
+        return text;
+    }
     // A world sprite of 2 x 2 units at the origin: canvas 348..732 x 768..1152.
     td::SpriteRenderer* AddSprite(const std::string& sprite, td::Color color) {
         auto* sr = world.Create("Sprite")->AddComponent<td::SpriteRenderer>();
@@ -201,11 +208,8 @@ TEST_P(RendererTest, SvgSpritesKeepTheirPictureAtEverySize) {
 
 // A new screen's first frame makes its pictures and its texts together: all drawn, each text once.
 TEST_P(RendererTest, ANewScreenDrawsWholeInItsFirstFrame) {
-    td::Canvas* c = AddCanvas(0);
-    td::GameObject* holder = AddUi(&c->gameObject(), {0, 600, 600, 100});
-    auto* text = holder->AddComponent<td::Text>();
-    text->SetText("Gold");
-    text->color = {1, 1, 1, 1};
+    AddGoldText({0, 600, 600, 100});
+    td::Canvas* c = AddCanvas(1);
     AddImage(&c->gameObject(), {0, 0, 100, 100}, kBlue, "ui/square");
     AddImage(&c->gameObject(), {200, 0, 300, 300}, kGreen, "ui/circle");
     AddSprite("ui/square", kRed);
@@ -270,11 +274,8 @@ TEST_P(RendererTest, WorldSpritesMirrorScaleScrollAndSortByOrder) {
 }
 
 TEST_P(RendererTest, TextsRenderIntoTexturesOnlyWhenTheyChange) {
-    td::Canvas* c = AddCanvas(0);
-    td::GameObject* holder = AddUi(&c->gameObject(), {0, 0, 600, 100});
-    auto* text = holder->AddComponent<td::Text>();
-    text->SetText("Gold");
-    text->color = {1, 1, 1, 1};
+    td::Text* text = AddGoldText({0, 0, 600, 100});
+    td::GameObject* holder = &text->gameObject();
 
     struct Step {
         const char* what;
