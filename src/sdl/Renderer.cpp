@@ -587,13 +587,13 @@ void Renderer::DrawText(const Text& text) {
     int align = text.alignment == "left" ? TTF_WRAPPED_ALIGN_LEFT
               : text.alignment == "right" ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
     SDL_Color color = ToSdl(text.color);
-    std::string fontId;
-    TTF_Font* font = Font(size, &fontId);
+    int face = 0;
+    TTF_Font* font = Font(size, &face);
     if (!font) return;
 
     // The text field is compared too: code may write it without SetText.
     bool stale = !e.rendered || e.version != text.version() || e.size != size || e.wrap != wrap ||
-                 e.align != align || e.font != fontId || e.text != text.text ||
+                 e.align != align || e.face != face || e.text != text.text ||
                  std::memcmp(&e.color, &color, sizeof color) != 0;
     if (stale) {
         Release(e.pixmap);
@@ -606,7 +606,7 @@ void Renderer::DrawText(const Text& text) {
         e.size = size;
         e.wrap = wrap;
         e.align = align;
-        e.font = fontId;
+        e.face = face;
         e.color = color;
     }
     if (!e.pixmap || pass_ != Pass::Draw) return;
@@ -616,25 +616,25 @@ void Renderer::DrawText(const Text& text) {
     Copy(e.pixmap, {0, 0, e.pixmap.w, e.pixmap.h}, {x, r.y + (r.h - e.pixmap.h) / 2, e.pixmap.w, e.pixmap.h});
 }
 
+namespace {
+// Drops what the frame did not draw and clears the mark on the rest.
+template <class Map, class ReleaseFn> void DropUnseenIn(Map& entries, ReleaseFn release) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->second.seen) {
+            release(it->second.pixmap);
+            it = entries.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
+        }
+    }
+}
+}  // namespace
+
 void Renderer::DropUnseen() {
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (!it->second.seen) {
-            Release(it->second.pixmap);
-            it = texts_.erase(it);
-        } else {
-            it->second.seen = false;
-            ++it;
-        }
-    }
-    for (auto it = baked_.begin(); it != baked_.end();) {
-        if (!it->second.seen) {
-            Release(it->second.pixmap);
-            it = baked_.erase(it);
-        } else {
-            it->second.seen = false;
-            ++it;
-        }
-    }
+    auto release = [this](Pixmap& p) { Release(p); };
+    DropUnseenIn(texts_, release);
+    DropUnseenIn(baked_, release);
 }
 
 Renderer::SpriteSource& Renderer::Sprite(const std::string& path) {
@@ -749,20 +749,21 @@ const Renderer::Baked* Renderer::Bake(SpriteSource& src, int w, int h, SDL_Color
     return &b;
 }
 
-TTF_Font* Renderer::Font(int size, std::string* fontId) {
-    FontKey key{assetsDir_ + "/" + kLatinFont, 0, size};
+TTF_Font* Renderer::Font(int size, int* face) {
+    FontKey key{0, size};
     if (language_ == "Japanese" || language_ == "Korean") {
-        FontKey cjk{cjkFont_, language_ == "Korean" ? 1 : 0, size};
+        const int index = language_ == "Korean" ? 1 : 0;
+        FontKey cjk{1 + index, size};
         auto it = fonts_.find(cjk);
         if (it == fonts_.end()) {
             std::error_code ec;
             TTF_Font* f = std::filesystem::exists(cjkFont_, ec)
-                              ? ttf_->OpenFontIndex(cjkFont_.c_str(), size, cjk.index) : nullptr;
+                              ? ttf_->OpenFontIndex(cjkFont_.c_str(), size, index) : nullptr;
             it = fonts_.emplace(cjk, f).first;
         }
         if (it->second) key = cjk;
     }
-    *fontId = key.file + "#" + static_cast<char>('0' + key.index);
+    *face = key.face;
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
         // The face opened to check the font serves the first size asked for.

@@ -77,15 +77,15 @@ private:
     struct TextEntry {
         Pixmap pixmap;
         uint64_t version = 0;
-        std::string text, font;
-        int size = 0, wrap = 0, align = 0;
+        std::string text;
+        int size = 0, wrap = 0, align = 0, face = 0;
         SDL_Color color{};
         bool rendered = false;  // also when rendering gave nothing (text SDL_ttf cannot draw)
         bool seen = false;
     };
+    // face 0 is the Latin font; 1 + n is face n of the CJK collection.
     struct FontKey {
-        std::string file;
-        int index = 0, size = 0;
+        int face = 0, size = 0;
         friend auto operator<=>(const FontKey&, const FontKey&) = default;
     };
     // A loaded sprite: a texture on a renderer; on a surface, its pixels at levels that halve
@@ -145,7 +145,7 @@ private:
     // Level k of src, made on first use; null when it cannot be made.
     SDL_Surface* Level(SpriteSource& src, size_t k);
     const Baked* Bake(SpriteSource& src, int w, int h, SDL_Color tint, int flip, double angle);
-    TTF_Font* Font(int size, std::string* fontId);
+    TTF_Font* Font(int size, int* face);
     TTF_Font* OpenLatin(int size);
     void DropUnseen();
 

@@ -84,17 +84,13 @@ void UpgradeRow::UpClickMax() { BuyLevels(-1); }
 
 void UpgradeRow::BuyLevels(int attempts) {
     if (!_gameHelper) return;
-    if (attempts < 0 && ButtonBasePrice >= 1) {
-        while (_gameHelper->PlayerGold >= ButtonPrice) {
-            LevelStep();
-            ButtonRaznicaPriXpokupkah();
-        }
-    } else {
-        for (int i = 0; i < attempts; ++i)
-            if (_gameHelper->PlayerGold >= ButtonPrice) {
-                LevelStep();
-                ButtonRaznicaPriXpokupkah();
-            }
+    // Prices only rise, so the first level the gold cannot pay ends the run. Without a price
+    // of at least 1 a run to the limit might never end.
+    const bool toTheLimit = attempts < 0;
+    for (int i = 0; toTheLimit ? ButtonBasePrice >= 1 : i < attempts; ++i) {
+        if (!(_gameHelper->PlayerGold >= ButtonPrice)) break;
+        LevelStep();
+        ButtonRaznicaPriXpokupkah();
     }
     ButtonDamageRaznica = Gain();
     Leveluped = ButtonPriceCount;
@@ -140,32 +136,26 @@ void UpgradeRow::PseudoButtonRaznica() {
     BuyToggle* toggle = Toggle();
     const double gold = _gameHelper->PlayerGold;
     if (Mode() == 10 || Mode() == 100) {
-        LevelToUp = Mode();
-        PreviewOf(LevelToUp);
-        ButtonPreudoRaznica();
+        PreviewOf(Mode());
     } else if (Mode() == 11) {
         if (toggle && toggle->GoldTrans == 1) {
-            if (gold >= ButtonPrice) {
-                LevelToUp = MaxCount();
-                PreviewOf(LevelToUp);
-                ButtonPreudoRaznica();
-            }
+            if (gold >= ButtonPrice) PreviewOf(MaxCount());
             toggle->GoldTrans = 0;
         } else if (gold < ButtonPrice) {
             ButtonRaznicaShowerx1();
         } else {
-            LevelToUp = MaxCount();
-            PreviewOf(LevelToUp);
-            ButtonPreudoRaznica();
+            PreviewOf(MaxCount());
         }
     }
 }
 
 void UpgradeRow::PreviewOf(double levels) {
+    LevelToUp = levels;
     const double n = ButtonPriceCount;
     PseudoButtonPriceRaznica = std::floor(
         ButtonBasePrice * ((std::pow(kPriceGrowth, n) - std::pow(kPriceGrowth, n + levels)) / (1 - kPriceGrowth)));
     PseudoButtonDamageRaznica = levels * Gain();
+    ButtonPreudoRaznica();
 }
 
 double UpgradeRow::MaxCount() const {

@@ -93,7 +93,7 @@ protected:
     void LevelStep();
     void BuyLevels(int attempts);  // attempts < 0: as many as the gold pays for
     void RedrawByToggle();
-    void PreviewOf(double levels);
+    void PreviewOf(double levels);  // sets LevelToUp, works out and shows that many levels
     double MaxCount() const;
     void DrawPurchase(double gain, double price, double required);
     void DrawExp();
