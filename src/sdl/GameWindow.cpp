@@ -70,9 +70,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
     auto joinLoader = [&] {
         if (loader.joinable()) loader.join();
     };
+    auto noDisplay = [] { return std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint; };
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
+        *error = noDisplay();
         joinLoader();
         return nullptr;
     }
@@ -93,7 +94,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& assetsDir, Log& 
     impl->window = SDL_CreateWindow("tapdelve", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
     if (!impl->window) {
-        *error = std::string("no display (") + SDL_GetError() + "); " + kOffscreenHint;
+        *error = noDisplay();
         return nullptr;
     }
     // Asked not to accelerate (offscreen runs), or without a GPU renderer, the frame is drawn

@@ -2,6 +2,8 @@
 
 #include "engine/World.h"
 
+#include <algorithm>
+
 namespace td::sdl {
 
 void PointerInput::SetWindowSize(float width, float height) {
@@ -35,11 +37,7 @@ bool PointerInput::Handle(const SDL_Event& e, World& world) {
         return true;
     case SDL_FINGERDOWN: {
         int id = 1;
-        for (bool taken = true; taken; ) {
-            taken = false;
-            for (auto& [finger, used] : fingers_)
-                if (used == id) { taken = true; ++id; break; }
-        }
+        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
         fingers_[e.tfinger.fingerId] = id;
         world.PointerDown(id, Finger(e.tfinger));
         return true;

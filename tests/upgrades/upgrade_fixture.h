@@ -21,25 +21,17 @@ inline std::string RowWidgets(bool tap) {
                               {"PriceItemsText", "PriceText"},       {"ItemsLevelUped", "LevelUped"},
                               {"ItemsLeveltoup", "Leveltoup"}};
     std::string kids, wiring;
+    auto add = [&](const std::string& name, const char* type) {
+        kids += R"({ "name": ")" + name + R"(", "rect": [0, 0, 10, 10], "components": [ { "type": ")" + type + R"(" } ] },)";
+        wiring += R"(, ")" + name + R"(": ")" + name + R"(")";
+    };
     for (auto& n : names) {
         const std::string name = n[tap ? 1 : 0];
-        const bool isButton = name.rfind("UpButtons", 0) == 0;
-        kids += R"({ "name": ")" + name + R"(", "rect": [0, 0, 10, 10], "components": [ { "type": ")" +
-                (isButton ? "Button" : "Text") + R"(" } ] },)";
-        wiring += R"(, ")" + name + R"(": ")" + name + R"(")";
+        add(name, name.rfind("UpButtons", 0) == 0 ? "Button" : "Text");
     }
-    for (const char* name : {"ProgCount", "ProgInfo", "ExpLvltext", "ExpPercent"}) {
-        kids += R"({ "name": ")" + std::string(name) + R"(", "rect": [0, 0, 10, 10], "components": [ { "type": "Text" } ] },)";
-        wiring += R"(, ")" + std::string(name) + R"(": ")" + name + R"(")";
-    }
-    for (const char* name : {"ProgBar", "CurrentExpBar"}) {
-        kids += R"({ "name": ")" + std::string(name) + R"(", "rect": [0, 0, 10, 10], "components": [ { "type": "Image" } ] },)";
-        wiring += R"(, ")" + std::string(name) + R"(": ")" + name + R"(")";
-    }
-    if (!tap) {
-        kids += R"({ "name": "DamageOfsingleButtonText", "rect": [0, 0, 10, 10], "components": [ { "type": "Text" } ] },)";
-        wiring += R"(, "DamageOfsingleButtonText": "DamageOfsingleButtonText")";
-    }
+    for (const char* name : {"ProgCount", "ProgInfo", "ExpLvltext", "ExpPercent"}) add(name, "Text");
+    for (const char* name : {"ProgBar", "CurrentExpBar"}) add(name, "Image");
+    if (!tap) add("DamageOfsingleButtonText", "Text");
     kids.pop_back();
     return R"({ "name": ")" + std::string(tap ? "TapRow" : "ItemRow") + R"(", "rect": [0, 0, 1080, 60], "components": [ { "type": ")" +
            (tap ? "UpButtonHelper" : "UpButtonItems") + R"(", "ButtonBasePrice": 10, "ButtonBaseDamage": 1, "ProggressBarMax": 5, "BaseExp": 10)" +
