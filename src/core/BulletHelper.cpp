@@ -1,6 +1,7 @@
 #include "core/BulletHelper.h"
 
 #include "core/ClickShower.h"
+#include "core/FlatMove.h"
 #include "core/GameHelper.h"
 #include "core/HealthHelper.h"
 #include "core/HeroHelper.h"
@@ -19,13 +20,7 @@ void BulletHelper::Update() {
         _healthHelper = monster;
         return;
     }
-    Vec3 target = monster->gameObject().position();
-    target.z = 0;
-    Vec3 at = gameObject().position();
-    at.z = 0;
-    at = MoveTowards(at, target, Speed * deltaTime());
-    gameObject().SetPosition(at);
-    if (Distance(at, target) < HitDistance) Impact();
+    if (StepFlatToward(gameObject(), monster->gameObject().position(), Speed * deltaTime(), HitDistance)) Impact();
 }
 
 void BulletHelper::Impact() {

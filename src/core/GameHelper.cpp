@@ -77,7 +77,6 @@ void GameHelper::Start() {
     WaitGold();
     WaitExp();
     def = 0;
-    ReapplyRunningPotions();
     PlayerSuperHiddenBal = 1;
     SpawnMonster();
     FillPools();
@@ -86,8 +85,6 @@ void GameHelper::Start() {
     GrunkKiller();
     ApplyTutorialGates();
 }
-
-void GameHelper::ReapplyRunningPotions() {}
 
 void GameHelper::LoadLevelProgress() {
     if (auto c = services().prefs.Float("Count")) Count = *c;
@@ -318,10 +315,13 @@ void GameHelper::UpgradePanelRefresh() {
     }
 }
 
+double GameHelper::GoldRealm() const { return _invhelper ? _invhelper->OrbivaleGoldLvl : 1.0; }
+
+void GameHelper::CreditGold(double gold) { PlayerGold += (profitbonus + raiderbonus) * GoldRealm() * gold; }
+
 void GameHelper::TakeGold(double gold) {
     if (DieSound) DieSound->Play();
-    double realm = _invhelper ? _invhelper->OrbivaleGoldLvl : 1.0;
-    PlayerGold += (profitbonus + raiderbonus) * realm * gold;
+    CreditGold(gold);
 
     Prefs& prefs = services().prefs;
     if (PlayerGold > 50 && !prefs.HasKey("FirstUp")) {
@@ -349,14 +349,12 @@ void GameHelper::TakeGold(double gold) {
 }
 
 void GameHelper::TakeSkillGold(double gold) {
-    double realm = _invhelper ? _invhelper->OrbivaleGoldLvl : 1.0;
-    PlayerGold += (raiderbonus + profitbonus) * realm * gold;
+    CreditGold(gold);
     UpgradePanelRefresh();
 }
 
 void GameHelper::NachislenieExpi(double exp) {
-    double realm = _invhelper ? _invhelper->OrbivaleGoldLvl : 1.0;
-    double credited = (raidbonus + profitbonus) * realm * exp;
+    double credited = (raidbonus + profitbonus) * GoldRealm() * exp;
     if (_upButtonHelper) _upButtonHelper->ExpUpdate(credited);
     for (UpButtonItems* row : _upButtonItems)
         if (row && row->Leveluped >= 1) row->ExpUpdate(credited);

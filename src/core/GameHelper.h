@@ -277,8 +277,9 @@ public:
 
 private:
     void LookUpCollaborators();
-    // Running potions re-apply their bonuses here once the potions exist; nothing to do yet.
-    void ReapplyRunningPotions();
+    // The realm's gold factor, which also scales experience.
+    double GoldRealm() const;
+    void CreditGold(double gold);
     void FillPools();
     void ApplyTutorialGates();
     void WriteExp();

@@ -1,5 +1,6 @@
 #include "core/GoldFly.h"
 
+#include "core/FlatMove.h"
 #include "core/GameHelper.h"
 
 namespace td {
@@ -11,13 +12,8 @@ void GoldFly::Update() {
         world().Destroy(&gameObject());
         return;
     }
-    Vec3 target = _gameHelper->GoldTargetPosition->position();
-    target.z = 0;
-    Vec3 at = gameObject().position();
-    at.z = 0;
-    at = MoveTowards(at, target, Speed * deltaTime());
-    gameObject().SetPosition(at);
-    if (Distance(at, target) < ArriveDistance) world().Destroy(&gameObject());
+    if (StepFlatToward(gameObject(), _gameHelper->GoldTargetPosition->position(), Speed * deltaTime(), ArriveDistance))
+        world().Destroy(&gameObject());
 }
 
 void GoldFly::Describe(TypeBuilder<GoldFly>& t) {

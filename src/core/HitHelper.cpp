@@ -5,6 +5,8 @@
 #include "core/HealthHelper.h"
 #include "rewards/AchivHelper.h"
 
+#include <algorithm>
+
 namespace td {
 
 HitSettings HitSettings::Current(const World&) { return {}; }
@@ -45,12 +47,7 @@ void HitHelper::OnTap(const Pointer& p) {
     // The gold-per-tap skill pays here once the skills exist.
 
     if (ArmorDecrease != 0) {
-        if (monster->Armor >= kArmorCap) {
-            monster->Armor = kArmorCap;
-        } else {
-            monster->Armor += ArmorDecrease;
-            if (monster->Armor >= kArmorCap) monster->Armor = kArmorCap;
-        }
+        monster->Armor = monster->Armor >= kArmorCap ? kArmorCap : std::min(monster->Armor + ArmorDecrease, kArmorCap);
         monster->ArmorUpdate();
     }
 }

@@ -16,13 +16,8 @@ std::unordered_map<const World*, InvHelper*>& Hubs() {
     return hubs;
 }
 
-// Amounts that never go below 0, in the order they are clamped.
+// Amounts besides the resources that never go below 0.
 constexpr double InvHelper::*kDoubleAmounts[] = {&InvHelper::Crystals, &InvHelper::PlayerSoul};
-constexpr float InvHelper::*kFloatAmounts[] = {
-    &InvHelper::Wood,    &InvHelper::Ore,       &InvHelper::Iron,       &InvHelper::SpiritOre,
-    &InvHelper::Sulfur,  &InvHelper::Mercury,   &InvHelper::MindStone,  &InvHelper::PowerStone,
-    &InvHelper::ZorbiEssence,
-};
 constexpr float InvHelper::*kFirstStorage[] = {&InvHelper::Ore, &InvHelper::Wood, &InvHelper::Iron};
 constexpr float InvHelper::*kSecondStorage[] = {&InvHelper::SpiritOre, &InvHelper::Mercury, &InvHelper::Sulfur};
 
@@ -58,12 +53,14 @@ const std::array<InvHelper::StorageCaps, 8>& InvHelper::StorageCapTable() {
     return table;
 }
 
-InvHelper::~InvHelper() {
-    if (registeredIn_) {
-        auto& hubs = Hubs();
-        auto it = hubs.find(registeredIn_);
-        if (it != hubs.end() && it->second == this) hubs.erase(it);
-    }
+InvHelper::~InvHelper() { Unregister(); }
+
+void InvHelper::Unregister() {
+    if (!registeredIn_) return;
+    auto& hubs = Hubs();
+    auto it = hubs.find(registeredIn_);
+    if (it != hubs.end() && it->second == this) hubs.erase(it);
+    registeredIn_ = nullptr;
 }
 
 void InvHelper::Awake() {
@@ -80,13 +77,7 @@ void InvHelper::Awake() {
     InvLoad();
 }
 
-void InvHelper::OnDestroy() {
-    if (!primary_) return;
-    auto& hubs = Hubs();
-    auto it = hubs.find(registeredIn_);
-    if (it != hubs.end() && it->second == this) hubs.erase(it);
-    registeredIn_ = nullptr;
-}
+void InvHelper::OnDestroy() { Unregister(); }
 
 void InvHelper::Start() {
     if (!primary_) return;
@@ -184,8 +175,8 @@ void InvHelper::Update() { Clamp(); }
 void InvHelper::Clamp() {
     for (auto field : kDoubleAmounts)
         if (this->*field < 0) this->*field = 0;
-    for (auto field : kFloatAmounts)
-        if (this->*field < 0) this->*field = 0;
+    for (const ResourceInfo& r : Resources())
+        if (this->*r.field < 0) this->*r.field = 0;
     auto cap = [this](float limit, const auto& fields) {
         if (limit <= 0) return;
         for (auto field : fields)

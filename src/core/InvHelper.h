@@ -90,6 +90,7 @@ public:
 private:
     void SaveBody();
     void Clamp();
+    void Unregister();
     bool primary_ = false, savesStopped_ = false;
     const World* registeredIn_ = nullptr;
     RoutineId saveRoutine_ = 0;
