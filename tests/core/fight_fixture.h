@@ -126,11 +126,6 @@ protected:
         hub().MonstersPrefabs = {world->FindTemplate(name)};
         return Spawn({50, 0});
     }
-    // A killing hit, then the death wait.
-    void Kill(HealthHelper& m) {
-        m.GetHit(1e300);
-        Wait(0.1);
-    }
     // Kills m with the draws forced: its next crit roll, the tenfold-gold roll, a plain
     // "Mob" as the next monster, then drops (what the death rolls after the spawn), then the
     // next monster's crit roll.

@@ -104,11 +104,14 @@ protected:
     }
     HealthHelper* Monster() { return world->FindSingle<HealthHelper>(); }
     // A killing hit, then the death wait.
+    void Kill(HealthHelper& m) {
+        m.GetHit(1e300);
+        Wait(0.1);
+    }
     void Kill() {
         HealthHelper* m = Monster();
         ASSERT_NE(m, nullptr);
-        m->GetHit(1e300);
-        Wait(0.1);
+        Kill(*m);
     }
 };
 
