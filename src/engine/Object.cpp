@@ -75,10 +75,7 @@ bool GameObject::activeInHierarchy() const { return activeH_ && !destroyed_; }
 void GameObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     active_ = active;
-    std::vector<GameObject*> on, off;
-    Lifecycle::RefreshActivity(*this, on, off);
-    for (GameObject* o : off) Lifecycle::Sleep(*o);
-    for (GameObject* o : on) Lifecycle::Wake(*o);
+    Lifecycle::UpdateActivity(*this);
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -91,10 +88,7 @@ void GameObject::SetParent(GameObject* parent) {
         parent->children_.push_back(this);
         Lifecycle::SetPersistent(*this, parent->persistent_);
     }
-    std::vector<GameObject*> on, off;
-    Lifecycle::RefreshActivity(*this, on, off);
-    for (GameObject* o : off) Lifecycle::Sleep(*o);
-    for (GameObject* o : on) Lifecycle::Wake(*o);
+    Lifecycle::UpdateActivity(*this);
 }
 
 GameObject* GameObject::Child(const std::string& name) const {

@@ -5,7 +5,6 @@
 #include "engine/Widgets.h"
 #include "engine/WorldImpl.h"
 
-#include <charconv>
 #include <deque>
 #include <unordered_map>
 
@@ -14,8 +13,6 @@ namespace td {
 using detail::Lifecycle;
 
 namespace {
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Builder {
 public:
@@ -31,13 +28,12 @@ public:
     }
 
     GameObject* Build(const ObjectDef& d, GameObject* parent, const Scope* scope);
-    GameObject* Copy(const TemplateDef& t, GameObject* parent, const Scope* outer) {
-        scopes_.push_back({nullptr, {}, outer});
-        Scope* s = &scopes_.back();
-        GameObject* root = Build(t.root, parent, s);
-        s->root = root;
-        s->alt = root->name();
-        return root;
+    // A copy of the template; its names resolve within it first, then in outer.
+    const Scope& Copy(const TemplateDef& t, GameObject* parent, const Scope* outer) {
+        Scope& s = scopes_.emplace_back(Scope{nullptr, {}, outer});
+        s.root = Build(t.root, parent, &s);
+        s.alt = s.root->name();
+        return s;
     }
 
     // References, then Awake in creation order. Throws SceneError before any Awake.
@@ -80,14 +76,9 @@ private:
 
     GameObject* FindWorld(const PathRef& ref) {
         auto& order = Lifecycle::order(w_);
-        auto ends = [&](const GameObject* o) {
-            return EndsPath<const GameObject*>(
-                o, ref, nullptr, [](const GameObject* n) { return n->parent(); },
-                [](const GameObject* n, std::string_view s) { return n->name() == s; });
-        };
         if (refs_.size() < 16) {
             for (GameObject* o : order)
-                if (ends(o)) return o;
+                if (EndsObjectPath(o, ref)) return o;
             return nullptr;
         }
         if (!indexed_) {
@@ -97,7 +88,7 @@ private:
         auto it = index_.find(ref.segments.back());
         if (it == index_.end()) return nullptr;
         for (GameObject* o : it->second)
-            if (ends(o)) return o;
+            if (EndsObjectPath(o, ref)) return o;
         return nullptr;
     }
 
@@ -229,11 +220,8 @@ private:
 
 GameObject* Builder::Build(const ObjectDef& d, GameObject* parent, const Scope* scope) {
     if (d.templ) {
-        scopes_.push_back({nullptr, {}, scope});
-        Scope* s = &scopes_.back();
-        GameObject* root = Build(d.templ->root, parent, s);
-        s->root = root;
-        s->alt = root->name();
+        const Scope& s = Copy(*d.templ, parent, scope);
+        GameObject* root = s.root;
         // What the copy says wins over the template (an outer copy over an inner one).
         if (d.hasName) root->SetName(d.name);
         if (d.hasTag) root->tag = d.tag;
@@ -246,7 +234,7 @@ GameObject* Builder::Build(const ObjectDef& d, GameObject* parent, const Scope* 
             GameObject* target = o.path.empty() ? root : root->FindDescendant(o.path);
             Component* c = target ? FirstOfType(*target, o.type) : nullptr;
             if (!c) throw SceneError(d.file + ": object " + d.label + ": field " + o.set.label + ": no " + o.type->name + " there");
-            SetFields(c, o.set, s, d);
+            SetFields(c, o.set, &s, d);
         }
         return root;
     }
@@ -279,7 +267,7 @@ void Lifecycle::BuildScene(World& w, const SceneDef& def) {
 
 GameObject* Lifecycle::BuildCopy(World& w, const TemplateDef& t, GameObject* parent, const Vec3* position) {
     Builder b(w, nullptr);
-    GameObject* root = b.Copy(t, parent, nullptr);
+    GameObject* root = b.Copy(t, parent, nullptr).root;
     if (position) root->SetPosition(*position);
     b.Finish();
     return root;

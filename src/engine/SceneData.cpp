@@ -3,7 +3,6 @@
 // (checked when the scene is built, where the component types are known).
 #include "engine/SceneDef.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -15,14 +14,6 @@
 namespace td {
 
 namespace {
-
-std::string Num(long long v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Shown(const Json& v) {
     std::string s = v.dump();
@@ -140,8 +131,8 @@ private:
             std::string detail = e.what();
             if (auto p = detail.find("column "); p != std::string::npos)
                 if (auto q = detail.find(": ", p); q != std::string::npos) detail = detail.substr(q + 2);
-            throw SceneError(file + ": line " + Num(static_cast<long long>(line)) + ", column " +
-                             Num(static_cast<long long>(col)) + ": malformed JSON: " + detail);
+            throw SceneError(file + ": line " + Num(line) + ", column " +
+                             Num(col) + ": malformed JSON: " + detail);
         }
         if (!j.is_object()) Fail(file, "", "", "a scene file holds one JSON object");
         stack_.push_back(file);
@@ -187,17 +178,15 @@ private:
         for (auto& s : stack_)
             if (s == name) Fail(from, "", "include", "including " + Quote(name) + " again makes a loop");
         if (seen_.count(name)) return;
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        if (!in) Fail(from, "", "include", "cannot read " + Quote(name));
-        std::stringstream ss;
-        ss << in.rdbuf();
-        ParseFile(ss.str(), name);
+        std::optional<std::string> text = ReadText(dir_ + "/" + name);
+        if (!text) Fail(from, "", "include", "cannot read " + Quote(name));
+        ParseFile(*text, name);
     }
 
     ObjectDef ParseObject(const Json& j, const std::string& file, const std::string& parentLabel, size_t index) {
         ObjectDef d;
         d.file = file;
-        std::string here = parentLabel.empty() ? "#" + Num(static_cast<long long>(index)) : parentLabel + "/#" + Num(static_cast<long long>(index));
+        std::string here = parentLabel.empty() ? "#" + Num(index) : parentLabel + "/#" + Num(index);
         if (!j.is_object()) Fail(file, here, "", "expected an object, got " + Shown(j));
         if (j.contains("name")) {
             const Json& n = j["name"];
@@ -249,7 +238,7 @@ private:
     }
 
     ComponentDef ParseComponent(const Json& j, const ObjectDef& d, size_t index) {
-        std::string where = "components[" + Num(static_cast<long long>(index)) + "]";
+        std::string where = "components[" + Num(index) + "]";
         if (!j.is_object()) Fail(d.file, d.label, where, "expected a component object, got " + Shown(j));
         if (!j.contains("type") || !j["type"].is_string()) Fail(d.file, d.label, where + ".type", "missing");
         std::string typeName = j["type"].get<std::string>();
@@ -283,7 +272,7 @@ private:
         if (!v.is_array()) return "expected a list, got " + Shown(v);
         for (size_t i = 0; i < v.size(); ++i) {
             std::string wrong = CheckScalar(ElementKind(k), v[i]);
-            if (!wrong.empty()) return "entry " + Num(static_cast<long long>(i)) + ": " + wrong;
+            if (!wrong.empty()) return "entry " + Num(i) + ": " + wrong;
         }
         return "";
     }
@@ -292,7 +281,7 @@ private:
     void CheckBindings(const Json& v, const std::string& label, const ObjectDef& d) {
         if (!v.is_array()) Fail(d.file, d.label, label, "expected a list of {\"target\", \"call\", \"args\"}");
         for (size_t i = 0; i < v.size(); ++i) {
-            std::string at = label + "[" + Num(static_cast<long long>(i)) + "]";
+            std::string at = label + "[" + Num(i) + "]";
             const Json& b = v[i];
             if (!b.is_object()) Fail(d.file, d.label, at, "expected {\"target\", \"call\", \"args\"}, got " + Shown(b));
             for (auto& [key, x] : b.items())
@@ -455,27 +444,17 @@ private:
         int Resolve(const PathRef& ref, bool scoped) const {
             if (nodes.empty() || ref.segments.empty()) return -1;
             if (scoped && ref.anchored) return -1;
-            auto parent = [this](int n) { return nodes[n].parent; };
-            auto named = [this, scoped](int n, std::string_view s) {
-                return nodes[n].name == s || (scoped && n == 0 && nodes[n].alt == s);
+            const Node* root = &nodes[0];
+            auto parent = [this](const Node* n) { return n->parent < 0 ? nullptr : &nodes[n->parent]; };
+            auto named = [root, scoped](const Node* n, std::string_view s) {
+                return n->name == s || (scoped && n == root && n->alt == s);
             };
             std::vector<int> candidates;
             if (auto it = byName.find(std::string(ref.segments.back())); it != byName.end()) candidates = it->second;
-            if (scoped && nodes[0].alt == ref.segments.back()) candidates.insert(candidates.begin(), 0);
+            if (scoped && root->alt == ref.segments.back()) candidates.insert(candidates.begin(), 0);
             for (int n : candidates)
-                if (EndsPathIdx(n, ref, scoped, parent, named)) return n;
+                if (EndsPath<const Node*>(&nodes[n], ref, scoped ? root : nullptr, parent, named)) return n;
             return -1;
-        }
-
-        template <class P, class Nm>
-        static bool EndsPathIdx(int n, const PathRef& ref, bool scoped, P parent, Nm named) {
-            for (size_t i = ref.segments.size(); i-- > 0;) {
-                if (n < 0 || !named(n, ref.segments[i])) return false;
-                if (i == 0) break;
-                if (scoped && n == 0) return false;
-                n = parent(n);
-            }
-            return !ref.anchored || parent(n) < 0;
         }
     };
 
@@ -509,7 +488,7 @@ private:
     void CheckValueRefs(const FieldSet& s, const ObjectDef& d, const std::vector<const Tree*>& scopes) {
         FieldKind k = s.field->kind;
         if (k == FieldKind::Event) {
-            for (size_t i = 0; i < s.value.size(); ++i) CheckBinding(s.value[i], s.label + "[" + Num(static_cast<long long>(i)) + "]", d, scopes);
+            for (size_t i = 0; i < s.value.size(); ++i) CheckBinding(s.value[i], s.label + "[" + Num(i) + "]", d, scopes);
             return;
         }
         FieldKind e = ElementKind(k);
@@ -555,6 +534,14 @@ std::string SceneNameOf(const std::string& file) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return std::move(ss).str();
+}
 
 PathRef::PathRef(std::string_view text) {
     if (!text.empty() && text.front() == '/') {
@@ -626,11 +613,9 @@ std::shared_ptr<const SceneDef> LoadSceneFile(const std::string& scenesDir, cons
     // Scene names come from game data and the runner's script: plain names only.
     bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
     std::string file = name + ".json";
-    std::ifstream in(scenesDir + "/" + file, std::ios::binary);
-    if (!plain || !in) throw SceneError("no scene named " + Quote(name) + " (" + scenesDir + "/" + file + ")");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScene(ss.str(), file, scenesDir);
+    std::optional<std::string> text = plain ? ReadText(scenesDir + "/" + file) : std::nullopt;
+    if (!text) throw SceneError("no scene named " + Quote(name) + " (" + scenesDir + "/" + file + ")");
+    return ParseScene(*text, file, scenesDir);
 }
 
 }  // namespace td

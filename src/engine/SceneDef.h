@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,16 @@ struct SceneDef {
     std::shared_ptr<const TemplateDef> FindTemplate(const std::string& name) const;
 };
 
+// Pieces of scene error messages.
+inline std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+inline std::string Num(long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+// The whole text of a file; nullopt when it cannot be read.
+std::optional<std::string> ReadText(const std::string& path);
+
 // Fields whose values name objects or templates: set once every object of a build exists.
 bool IsReference(FieldKind kind);
 // Writes a plain (non-reference) value into the component's field.
@@ -88,6 +99,13 @@ bool EndsPath(N node, const PathRef& ref, N stop, Parent parent, Named named) {
         n = parent(n);
     }
     return !ref.anchored || !parent(n);
+}
+
+// Whether the object ends the path, with no object to stop at.
+inline bool EndsObjectPath(const GameObject* o, const PathRef& ref) {
+    return EndsPath<const GameObject*>(
+        o, ref, nullptr, [](const GameObject* n) { return n->parent(); },
+        [](const GameObject* n, std::string_view s) { return n->name() == s; });
 }
 
 }  // namespace td

@@ -6,10 +6,7 @@
 #include "platform/Services.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <unordered_set>
 
 namespace td {
@@ -21,15 +18,23 @@ namespace {
 // Game time is a sum of frame times: a routine due "at 1 s" must not slip a frame on rounding.
 constexpr double kTimeSlack = 1e-9;
 
+// A routine running right now is only marked: its caller still holds the node.
+template <class F> void CancelRoutinesWhere(World::Impl& im, F&& ownedBy) {
+    for (auto it = im.routines.begin(); it != im.routines.end();) {
+        if (!ownedBy(it->second.owner)) {
+            ++it;
+        } else if (it->second.running) {
+            it->second.cancelled = true;
+            ++it;
+        } else {
+            it = im.routines.erase(it);
+        }
+    }
+}
+
 template <class F> void ForSubtree(GameObject& o, F&& f) {
     f(o);
     for (size_t i = 0; i < o.children().size(); ++i) ForSubtree(*o.children()[i], f);
-}
-
-bool EndsPathLive(const GameObject* o, const PathRef& ref) {
-    return EndsPath<const GameObject*>(
-        o, ref, nullptr, [](const GameObject* n) { return n->parent(); },
-        [](const GameObject* n, std::string_view s) { return n->name() == s; });
 }
 
 }  // namespace
@@ -59,35 +64,38 @@ void Lifecycle::Queue(Component& c) {
     impl(c.world()).pendingStart.push_back(&c);
 }
 
+void Lifecycle::Unqueue(Component& c) {
+    if (!c.queued_) return;
+    std::erase(impl(c.world()).pendingStart, &c);
+    c.queued_ = false;
+}
+
 void Lifecycle::WakeComponent(Component& c) {
     GameObject& o = *c.object_;
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
     }
-    if (o.destroyed_ || !o.activeInHierarchy()) return;
+    if (!o.activeInHierarchy()) return;
     if (!c.enableSent_) {
         c.enableSent_ = true;
         c.OnEnable();
     }
-    if (!c.started_ && !c.queued_ && !o.destroyed_ && o.activeInHierarchy()) Queue(c);
+    // OnEnable may have hidden or destroyed the object again.
+    if (!c.started_ && !c.queued_ && o.activeInHierarchy()) Queue(c);
 }
 
 void Lifecycle::Wake(GameObject& o) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
-        if (o.destroyed_ || !o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy()) return;
         WakeComponent(*o.components_[i]);
     }
 }
 
 void Lifecycle::Sleep(GameObject& o) {
-    auto& pending = impl(o.world()).pendingStart;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.queued_) {
-            std::erase(pending, &c);
-            c.queued_ = false;
-        }
+        Unqueue(c);
         CancelRoutinesOf(o.world(), &c);
         if (c.enableSent_) {
             c.enableSent_ = false;
@@ -105,17 +113,15 @@ void Lifecycle::RefreshActivity(GameObject& o, std::vector<GameObject*>& on, std
     for (GameObject* c : o.children_) RefreshActivity(*c, on, off);
 }
 
+void Lifecycle::UpdateActivity(GameObject& o) {
+    std::vector<GameObject*> on, off;
+    RefreshActivity(o, on, off);
+    for (GameObject* x : off) Sleep(*x);
+    for (GameObject* x : on) Wake(*x);
+}
+
 void Lifecycle::CancelRoutinesOf(World& w, const Component* owner) {
-    auto& rs = impl(w).routines;
-    for (auto it = rs.begin(); it != rs.end();) {
-        if (it->second.owner != owner) { ++it; continue; }
-        if (it->second.running) {
-            it->second.cancelled = true;
-            ++it;
-        } else {
-            it = rs.erase(it);
-        }
-    }
+    CancelRoutinesWhere(impl(w), [owner](const Component* c) { return c == owner; });
 }
 
 void Lifecycle::SetPersistent(GameObject& o, bool on) {
@@ -134,23 +140,12 @@ void Lifecycle::Destroy(World& w, GameObject& root) {
         x->destroyed_ = true;
         for (auto& c : x->components_) {
             owners.insert(c.get());
-            if (c->queued_) {
-                std::erase(im.pendingStart, c.get());
-                c->queued_ = false;
-            }
+            Unqueue(*c);
         }
     }
     std::erase_if(w.order_, [](GameObject* x) { return x->destroyed_; });
     std::erase_if(im.delayedDestroy, [](const World::Impl::DelayedDestroy& d) { return d.obj->destroyed_; });
-    for (auto it = im.routines.begin(); it != im.routines.end();) {
-        if (!owners.count(it->second.owner)) { ++it; continue; }
-        if (it->second.running) {
-            it->second.cancelled = true;
-            ++it;
-        } else {
-            it = im.routines.erase(it);
-        }
-    }
+    CancelRoutinesWhere(im, [&owners](const Component* c) { return owners.count(c) > 0; });
     im.anyDestroyed = true;
     Changed(w);
     for (GameObject* x : gone) {
@@ -287,7 +282,7 @@ void World::DontDestroyOnLoad(GameObject* obj) {
 GameObject* World::Find(const std::string& nameOrPath) const {
     PathRef ref(nameOrPath);
     for (GameObject* o : order_)
-        if (EndsPathLive(o, ref)) return o;
+        if (EndsObjectPath(o, ref)) return o;
     return nullptr;
 }
 
@@ -308,15 +303,6 @@ std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> out;
     for (GameObject* o : order_)
         if (!o->parent()) out.push_back(o);
-    return out;
-}
-
-std::vector<Component*> World::AllComponents(bool includeInactive) const {
-    std::vector<Component*> out;
-    for (GameObject* o : order_) {
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components()) out.push_back(c.get());
-    }
     return out;
 }
 
@@ -488,11 +474,9 @@ void Lifecycle::ReadBuildList(World& w) {
     auto& im = impl(w);
     if (im.buildListRead) return;
     std::string path = w.services_.dataDir + "/scenes/build.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError("build.json: cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+    std::optional<std::string> text = ReadText(path);
+    if (!text) throw SceneError("build.json: cannot read " + path);
+    Json j = Json::parse(*text, nullptr, false);
     if (!j.is_array()) throw SceneError("build.json: expected a list of scene names");
     std::vector<std::string> names;
     for (auto& n : j) {
@@ -506,11 +490,7 @@ void Lifecycle::ReadBuildList(World& w) {
 const std::string& Lifecycle::BuildName(World& w, int index) {
     ReadBuildList(w);
     auto& list = impl(w).buildList;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
-        char buf[16];
-        auto r = std::to_chars(buf, buf + sizeof buf, index);
-        throw SceneError("no scene at build index " + std::string(buf, r.ptr));
-    }
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) throw SceneError("no scene at build index " + Num(index));
     return list[static_cast<size_t>(index)];
 }
 

@@ -117,7 +117,6 @@ private:
     friend class Component;
     friend class GameObject;
     friend struct detail::Lifecycle;
-    std::vector<Component*> AllComponents(bool includeInactive) const;
     // The first matching component, remembered until objects or their activity change.
     Component* FindFirst(std::type_index type, bool includeInactive,
                          bool (*matches)(const Component*)) const;

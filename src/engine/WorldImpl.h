@@ -95,10 +95,13 @@ struct Lifecycle {
     // Recomputes cached activity from o down, listing the objects that turned on or off.
     static void RefreshActivity(GameObject& o, std::vector<GameObject*>& turnedOn,
                                 std::vector<GameObject*>& turnedOff);
+    // RefreshActivity, then Sleep what turned off and Wake what turned on.
+    static void UpdateActivity(GameObject& o);
     static void Destroy(World& w, GameObject& o);
     static void CancelRoutinesOf(World& w, const Component* owner);
     static void Changed(World& w) { ++w.impl_->generation; }
     static void Queue(Component& c);
+    static void Unqueue(Component& c);  // leaves the pending Starts, if waiting there
     static void SetPersistent(GameObject& o, bool on);
     static void FreeDestroyed(World& w);
 
