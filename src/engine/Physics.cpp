@@ -244,13 +244,13 @@ void Physics2D::Impl::SyncCollider(Collider2D& c) {
         local = local + OffsetBelow(obj, rb->gameObject());
     } else {
         Pose now = Pose::Of(obj);
-        if (!sh.ownBody) {
+        bool fresh = !sh.ownBody;
+        if (fresh) {
             b2BodyDef def;
             def.type = b2_staticBody;
             sh.ownBody = world.CreateBody(&def);
-            PlaceBody(sh.ownBody, now);
-            sh.synced = now;
-        } else if (!now.SamePlace(sh.synced)) {
+        }
+        if (fresh || !now.SamePlace(sh.synced)) {
             PlaceBody(sh.ownBody, now);
             sh.synced = now;
         }
@@ -369,9 +369,19 @@ void Rigidbody2D::AddForce(Vec2 f) {
     else body->force = body->force + f;
 }
 
+namespace {
+// Brings the simulation up to date with a change the game made outside a step.
+void Resync(Rigidbody2D& rb) {
+    if (rb.body && rb.body->phys) rb.body->phys->SyncBody(rb);
+}
+void Resync(Collider2D& c) {
+    if (c.shape && c.shape->phys) c.shape->phys->SyncCollider(c);
+}
+}  // namespace
+
 void Rigidbody2D::SetSimulated(bool on) {
     simulated_ = on;
-    if (body && body->phys) body->phys->SyncBody(*this);
+    Resync(*this);
 }
 
 bool Rigidbody2D::simulated() const { return simulated_; }
@@ -380,13 +390,9 @@ void Rigidbody2D::Awake() {
     if (!body) body = std::make_unique<Body>(world().impl().physics.impl.get(), this);
 }
 
-void Rigidbody2D::OnEnable() {
-    if (body && body->phys) body->phys->SyncBody(*this);
-}
+void Rigidbody2D::OnEnable() { Resync(*this); }
 
-void Rigidbody2D::OnDisable() {
-    if (body && body->phys) body->phys->SyncBody(*this);
-}
+void Rigidbody2D::OnDisable() { Resync(*this); }
 
 void Rigidbody2D::OnDestroy() { body.reset(); }
 
@@ -407,13 +413,9 @@ void Collider2D::Awake() {
     if (!shape) shape = std::make_unique<Shape>(world().impl().physics.impl.get(), this);
 }
 
-void Collider2D::OnEnable() {
-    if (shape && shape->phys) shape->phys->SyncCollider(*this);
-}
+void Collider2D::OnEnable() { Resync(*this); }
 
-void Collider2D::OnDisable() {
-    if (shape && shape->phys) shape->phys->SyncCollider(*this);
-}
+void Collider2D::OnDisable() { Resync(*this); }
 
 void Collider2D::OnDestroy() { shape.reset(); }
 
@@ -429,6 +431,12 @@ Vec2 LocalPoint(const Collider2D& c, Vec2 p, Vec2 scale) {
     return {d.x * cs - d.y * sn - c.offset.x * scale.x, d.x * sn + d.y * cs - c.offset.y * scale.y};
 }
 
+template <class T> TypeBuilder<T>& ColliderFields(TypeBuilder<T>& t) {
+    return t.field("enabled", &Component::enabled)
+        .field("isTrigger", &Collider2D::isTrigger)
+        .field("offset", &Collider2D::offset);
+}
+
 }  // namespace
 
 bool BoxCollider2D::ContainsWorld(Vec2 p) const {
@@ -438,10 +446,7 @@ bool BoxCollider2D::ContainsWorld(Vec2 p) const {
 }
 
 void BoxCollider2D::Describe(TypeBuilder<BoxCollider2D>& t) {
-    t.field("enabled", &Component::enabled)
-        .field("isTrigger", &Collider2D::isTrigger)
-        .field("offset", &Collider2D::offset)
-        .field("size", &BoxCollider2D::size);
+    ColliderFields(t).field("size", &BoxCollider2D::size);
 }
 
 bool CircleCollider2D::ContainsWorld(Vec2 p) const {
@@ -452,10 +457,7 @@ bool CircleCollider2D::ContainsWorld(Vec2 p) const {
 }
 
 void CircleCollider2D::Describe(TypeBuilder<CircleCollider2D>& t) {
-    t.field("enabled", &Component::enabled)
-        .field("isTrigger", &Collider2D::isTrigger)
-        .field("offset", &Collider2D::offset)
-        .field("radius", &CircleCollider2D::radius);
+    ColliderFields(t).field("radius", &CircleCollider2D::radius);
 }
 
 }  // namespace td

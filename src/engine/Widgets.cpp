@@ -79,15 +79,18 @@ void Toggle::Describe(TypeBuilder<Toggle>& t) {
         .method("SetIsOn", &Toggle::SetIsOn);
 }
 
-float Slider::value() const {
-    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    return std::clamp(value_, lo, hi);
+namespace {
+// Within the slider's range, also when its ends were set the wrong way round.
+float InRange(const Slider& s, float v) {
+    return std::clamp(v, std::min(s.minValue, s.maxValue), std::max(s.minValue, s.maxValue));
 }
+}  // namespace
+
+float Slider::value() const { return InRange(*this, value_); }
 
 void Slider::SetValue(float v) {
     if (std::isnan(v)) return;
-    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    v = std::clamp(v, lo, hi);
+    v = InRange(*this, v);
     if (v == value_) return;
     value_ = v;
     onValueChanged.Invoke(v);

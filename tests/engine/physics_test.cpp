@@ -40,6 +40,15 @@ protected:
         c->isTrigger = true;
         return o;
     }
+    // A small trigger box on a child of the body, listening for what it enters.
+    TriggerProbe* Feet(Rigidbody2D* rb, Vec3 local) {
+        GameObject* feet = world.Create("Feet", &rb->gameObject());
+        feet->localPosition = local;
+        auto* c = feet->AddComponent<BoxCollider2D>();
+        c->isTrigger = true;
+        c->size = {0.2f, 0.2f};
+        return feet->AddComponent<TriggerProbe>();
+    }
 };
 
 TEST_F(PhysicsTest, BodiesMoveByGravityVelocityAndForce) {
@@ -216,12 +225,8 @@ TEST_F(PhysicsTest, MovingAnObjectByItsTransformMovesItsBody) {
 
 TEST_F(PhysicsTest, ColliderOnAChildRidesTheParentsBody) {
     Rigidbody2D* rb = Ball({0, 0, 0});
-    GameObject* feet = world.Create("Feet", &rb->gameObject());
-    feet->localPosition = {0, -1, 0};
-    auto* c = feet->AddComponent<BoxCollider2D>();
-    c->isTrigger = true;
-    c->size = {0.2f, 0.2f};
-    auto* probe = feet->AddComponent<TriggerProbe>();
+    TriggerProbe* probe = Feet(rb, {0, -1, 0});
+    GameObject* feet = &probe->gameObject();
     Zone("Ground", {4, -1, 0}, {0.5f, 0.5f});
     rb->SetVelocity({10, 0});
     Step(30);
@@ -233,12 +238,8 @@ TEST_F(PhysicsTest, ColliderOnAChildRidesTheParentsBody) {
 // the body's world position rounds.
 TEST_F(PhysicsTest, ChildColliderStayingInAZoneEntersItOnce) {
     Rigidbody2D* rb = Ball({0.1f, 0.3f, 0});
-    GameObject* feet = world.Create("Feet", &rb->gameObject());
-    feet->localPosition = {0.37f, -1.13f, 0};
-    auto* c = feet->AddComponent<BoxCollider2D>();
-    c->isTrigger = true;
-    c->size = {0.2f, 0.2f};
-    auto* probe = feet->AddComponent<TriggerProbe>();
+    TriggerProbe* probe = Feet(rb, {0.37f, -1.13f, 0});
+    GameObject* feet = &probe->gameObject();
     Zone("Ground", {3, -0.83f, 0}, {40, 0.5f});
     rb->SetVelocity({3.3f, 0});
     Step(60);
