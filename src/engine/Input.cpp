@@ -44,17 +44,14 @@ std::vector<Canvas*> World::SortedCanvases() const {
 
 namespace {
 
+// Whether a press stops at obj: a pressable widget, a scroll area or an image that blocks.
 bool IsWidget(const GameObject& obj) {
+    if (PressTarget(obj)) return true;
     for (auto& comp : obj.components()) {
         const Component* c = comp.get();
         if (!c->enabled) continue;
-        if (auto* img = dynamic_cast<const Image*>(c)) {
-            if (img->raycastTarget) return true;
-        } else if (dynamic_cast<const Button*>(c) || dynamic_cast<const Toggle*>(c) ||
-                   dynamic_cast<const Slider*>(c) || dynamic_cast<const InputField*>(c) ||
-                   dynamic_cast<const ScrollRect*>(c)) {
+        if (auto* img = dynamic_cast<const Image*>(c); img ? img->raycastTarget : dynamic_cast<const ScrollRect*>(c) != nullptr)
             return true;
-        }
     }
     return false;
 }

@@ -19,14 +19,12 @@ struct Vec3 {
     friend bool operator==(Vec3, Vec3) = default;
 };
 
-inline float Distance(Vec3 a, Vec3 b) {
-    Vec3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
+inline float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
 // Moves current towards target by at most maxStep, never past it.
 inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxStep) {
     Vec3 d = target - current;
-    float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    float len = Length(d);
     if (len <= maxStep || len == 0) return target;
     return current + d * (maxStep / len);
 }
