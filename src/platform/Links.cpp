@@ -21,14 +21,15 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return s.size() > i;  // something must follow the scheme
 }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
 bool IsWebAddress(const std::string& url) {
     if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    return std::none_of(url.begin(), url.end(), IsControl);
 }
 
 std::string Printable(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::replace_if(s.begin(), s.end(), IsControl, '?');
     return s;
 }
 

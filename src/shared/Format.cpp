@@ -45,8 +45,7 @@ Decimal Reduce(double value, int precision) {
 
 // Keeps `keep` leading digits, rounding half away from zero on the decimal digits.
 void RoundDigits(Decimal& d, int keep) {
-    int i = 0;
-    while (i < keep && i < d.count) ++i;
+    int i = std::clamp(keep, 0, d.count);
     if (i == keep && i < d.count && d.digits[i] >= '5') {
         while (i > 0 && d.digits[i - 1] == '9') --i;
         if (i > 0) {
@@ -313,17 +312,24 @@ std::string FormatIn(Ladder which, T value, std::string_view label) {
     return out;
 }
 
+template <class T>
+std::string ShortestIn(T value) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
 }  // namespace
 
 std::string Pattern(double value, std::string_view pattern) {
     std::string out;
-    AppendPattern(out, value, 15, pattern);
+    AppendPattern(out, value, kPrecision<double>, pattern);
     return out;
 }
 
 std::string Pattern(float value, std::string_view pattern) {
     std::string out;
-    AppendPattern(out, value, 7, pattern);
+    AppendPattern(out, value, kPrecision<float>, pattern);
     return out;
 }
 
@@ -341,7 +347,7 @@ std::string GeneralText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0) return "0";
-    const Decimal d = Reduce(value, 15);
+    const Decimal d = Reduce(value, kPrecision<double>);
     std::string out;
     if (d.negative) out += '-';
     const int exponent = d.scale - 1;
@@ -376,16 +382,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return value;
 }
 
-std::string ShortestText(double value) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
-}
+std::string ShortestText(double value) { return ShortestIn(value); }
 
-std::string ShortestText(float value) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
-}
+std::string ShortestText(float value) { return ShortestIn(value); }
 
 }  // namespace td

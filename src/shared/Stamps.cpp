@@ -72,13 +72,12 @@ bool TakeDigits(std::string_view text, size_t pos, int width, int& value) {
 
 uint64_t ReadStamp(const Prefs& prefs, const std::string& key) {
     const std::optional<std::string> text = prefs.String(key);
-    if (!text || text->empty()) return 0;
-    for (char c : *text)
-        if (c < '0' || c > '9') return 0;
+    if (!text) return 0;
+    // An unsigned parse takes no sign and no space, so only plain digits get through.
     uint64_t ticks = 0;
-    auto res = std::from_chars(text->data(), text->data() + text->size(), ticks);
-    if (res.ec != std::errc() || res.ptr != text->data() + text->size()) return 0;
-    return ticks;
+    const char* end = text->data() + text->size();
+    const auto res = std::from_chars(text->data(), end, ticks);
+    return res.ec == std::errc() && res.ptr == end ? ticks : 0;
 }
 
 void WriteStamp(Prefs& prefs, const std::string& key, uint64_t ticks) {

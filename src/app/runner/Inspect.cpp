@@ -3,7 +3,6 @@
 #include "app/runner/Runner.h"
 #include "shared/Format.h"
 
-
 namespace td::runner {
 namespace {
 
@@ -11,18 +10,20 @@ std::string ObjectName(const GameObject* o) {
     return o && !o->destroyed() ? o->name() : "null";
 }
 
-template <class T, class F> std::string Join(const std::vector<T>& items, F&& text) {
+std::string PrefabName(Prefab t) { return t ? t.name() : "null"; }
+
+template <class R, class F> std::string Join(const R& items, F&& text) {
     std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i) out += ", ";
-        out += text(items[i]);
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ", ";
+        first = false;
+        out += text(item);
     }
     return out;
 }
 
-std::string FloatsText(std::initializer_list<float> values) {
-    return Join(std::vector<float>(values), FloatText);
-}
+std::string FloatsText(std::initializer_list<float> values) { return Join(values, FloatText); }
 
 // The components a reference field holds, null entries included. Values come through the
 // field's own typed accessor; the raw vector only tells where the nulls are.
@@ -147,10 +148,7 @@ std::string FieldText(Component& c, const FieldInfo& f) {
         return FloatsText({v.x, v.y, v.w, v.h});
     }
     case FieldKind::Object: return ObjectName(*static_cast<GameObject**>(p));
-    case FieldKind::Template: {
-        auto t = *static_cast<Prefab*>(p);
-        return t ? t.name() : "null";
-    }
+    case FieldKind::Template: return PrefabName(*static_cast<Prefab*>(p));
     case FieldKind::ComponentRef:
     case FieldKind::ComponentRefList: return Join(ReferencedComponents(c, f), ComponentOwner);
     case FieldKind::DoubleList:
@@ -158,16 +156,12 @@ std::string FieldText(Component& c, const FieldInfo& f) {
     case FieldKind::FloatList: return Join(*static_cast<std::vector<float>*>(p), FloatText);
     case FieldKind::IntList:
         return Join(*static_cast<std::vector<int>*>(p), [](int v) { return ShortestText(v); });
-    case FieldKind::BoolList: {
-        const auto& v = *static_cast<std::vector<bool>*>(p);
-        return Join(std::vector<bool>(v), [](bool b) { return std::string(b ? "1" : "0"); });
-    }
+    case FieldKind::BoolList:
+        return Join(*static_cast<std::vector<bool>*>(p), [](bool b) { return std::string(b ? "1" : "0"); });
     case FieldKind::StringList:
         return Join(*static_cast<std::vector<std::string>*>(p), [](const std::string& s) { return s; });
     case FieldKind::ObjectList: return Join(*static_cast<std::vector<GameObject*>*>(p), ObjectName);
-    case FieldKind::TemplateList:
-        return Join(*static_cast<std::vector<Prefab>*>(p),
-                    [](Prefab t) { return t ? t.name() : std::string("null"); });
+    case FieldKind::TemplateList: return Join(*static_cast<std::vector<Prefab>*>(p), PrefabName);
     case FieldKind::Event:
         return Join(*static_cast<std::vector<Binding>*>(p),
                     [](const Binding& b) { return b.type + "." + b.method; });

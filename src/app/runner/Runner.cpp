@@ -210,6 +210,13 @@ struct Runner::Commands {
         return {};
     }
 
+    // A finger down and up at one point, then the frame that handles it.
+    static void Click(Runner& r, Vec2 at) {
+        r.world().PointerDown(0, at);
+        r.world().PointerUp(0, at);
+        r.Frames(1);
+    }
+
     static std::string Tap(Runner& r, Line& line) {
         GameObject* obj = ResolveTarget(r.world(), NeedTarget(line, "tap TARGET"));
         Vec2 at;
@@ -220,9 +227,7 @@ struct Runner::Commands {
             if (!cam) throw RunnerError("no camera to tap " + Quoted(obj->name()) + " through");
             at = cam->WorldToScreenPoint(obj->position());
         }
-        r.world().PointerDown(0, at);
-        r.world().PointerUp(0, at);
-        r.Frames(1);
+        Click(r, at);
         return {};
     }
 
@@ -239,10 +244,7 @@ struct Runner::Commands {
     static std::string Press(Runner& r, Line& line) {
         GameObject* obj = ResolveTarget(r.world(), NeedTarget(line, "press TARGET"));
         if (!Reachable(r, *obj, WidgetOn(*obj, false), "a button")) return "refused\n";
-        Vec2 at = RectCentre(*obj);
-        r.world().PointerDown(0, at);
-        r.world().PointerUp(0, at);
-        r.Frames(1);
+        Click(r, RectCentre(*obj));
         return {};
     }
 
@@ -366,11 +368,8 @@ struct Runner::Commands {
             if (!f) throw RunnerError("no field " + Quoted(tokens.back().text));
             return runner::FieldText(*ref.component, *f) + "\n";
         }
-        GameObject* obj = nullptr;
-        if (what == "text" || what == "active" || what == "interactable" || what == "fill")
-            obj = ResolveTarget(r.world(), NeedTarget(line, usage));
-        else
-            throw Malformed(what);
+        if (what != "text" && what != "active" && what != "interactable" && what != "fill") throw Malformed(what);
+        GameObject* obj = ResolveTarget(r.world(), NeedTarget(line, usage));
         if (what == "active") return obj->activeInHierarchy() ? "1\n" : "0\n";
         if (what == "text") {
             // An input field's own text comes before any label or placeholder below it.
