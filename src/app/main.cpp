@@ -96,10 +96,9 @@ int RunGame(const Options& o) {
     }
 
     std::string storePath = o.store.empty() ? td::DefaultStorePath() : o.store;
+    // The profile and the analytics file live in the save's folder (the user's data folder);
+    // each creates that folder when it opens.
     fs::path folder = fs::absolute(storePath).parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    // The profile and the analytics file live in the save's folder (the user's data folder).
     auto prefs = td::MakeSqlitePrefs(storePath);
     auto clock = td::MakeSystemClock();
     td::Random random(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
