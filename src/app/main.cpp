@@ -99,14 +99,14 @@ int RunGame(const Options& o) {
     // The profile and the analytics file live in the save's folder (the user's data folder);
     // each creates that folder when it opens.
     fs::path folder = fs::absolute(storePath).parent_path();
-    auto prefs = td::MakeSqlitePrefs(storePath);
+    auto prefs = td::MakeSqlitePrefs(storePath, &log);
     auto clock = td::MakeSystemClock();
     td::Random random(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     td::Localization loc;
     if (!loc.LoadFile(o.dataDir + "/localization.csv", &error)) log.Write("texts not loaded, showing keys: " + error);
-    auto games = td::MakeLocalGameServices((folder / "profile.db").string());
+    auto games = td::MakeLocalGameServices((folder / "profile.db").string(), &log);
     auto analytics = td::MakeFileAnalytics((folder / "analytics.jsonl").string());
-    auto links = td::MakeSystemLinks();
+    auto links = td::MakeSystemLinks(&log);
     auto notifications = td::MakeLogNotifications(log);
     td::Services services{*prefs, *clock, random, loc, *games, *analytics, *links, *notifications, log,
                           o.dataDir, o.assetsDir};
